@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12.
+# Works as root and, for a normal user, through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ ccache
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools
+  qtkeychain-qt6-dev libsimpleini-dev
+  # run: fonts for the window, the secret store, the Qt platform plugins
+  fonts-liberation2 fonts-dejavu-core gnome-keyring libsecret-1-0 dbus dbus-x11
+  qt6-qpa-plugins
+  # tests: local web server, desktop test bed, desktop entry check
+  nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
+  desktop-file-utils libsecret-tools
+)
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+else
+  sudo=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
