@@ -3,8 +3,6 @@
 #include "traffic/htmlsplit.h"
 #include "traffic/numbers.h"
 
-#include <QStringList>
-
 namespace {
 
 // The page lower-cased, without line breaks, so markers match in any case
@@ -16,28 +14,38 @@ QString NormalizedPage(const QString &text)
     return page;
 }
 
+constexpr qsizetype EndTagLength = 5; // "</tr>", "</th>", "</td>"
+
+// The mark for a row or cell end tag at the start of text, or a null
+// character when none starts there.
+QChar EndTagMark(QStringView text)
+{
+    const QStringView tag = text.left(EndTagLength);
+    if (tag == u"</tr>")
+        return u'\r';
+    if (tag == u"</th>" || tag == u"</td>")
+        return u'\t';
+    return {};
+}
+
 // Marks row and cell ends with the characters the rows are later split at:
 // "</tr>" becomes a carriage return, "</th>" and "</td>" a tab. One pass;
-// the three end tags cannot overlap, and a replacement cannot form a new one.
+// the three end tags cannot overlap, and a mark cannot form a new one.
 QString MarkRowAndCellEnds(QStringView table)
 {
-    QString marked;
-    marked.reserve(table.size());
-    qsizetype copied = 0;
-    for (qsizetype pos = table.indexOf(u"</t"); pos >= 0; pos = table.indexOf(u"</t", pos + 1)) {
-        const QStringView endTag = table.sliced(pos).left(5);
-        QChar replacement;
-        if (endTag == u"</tr>")
-            replacement = u'\r';
-        else if (endTag == u"</th>" || endTag == u"</td>")
-            replacement = u'\t';
-        else
-            continue;
-        marked += table.sliced(copied, pos - copied);
-        marked += replacement;
-        copied = pos + endTag.size();
+    QString marked(table.size(), Qt::Uninitialized);
+    QChar *out = marked.data();
+    for (qsizetype pos = 0; pos < table.size(); ++pos) {
+        const QChar c = table[pos];
+        const QChar mark = c == u'<' ? EndTagMark(table.sliced(pos)) : QChar();
+        if (mark.isNull()) {
+            *out++ = c;
+        } else {
+            *out++ = mark;
+            pos += EndTagLength - 1;
+        }
     }
-    marked += table.sliced(copied);
+    marked.truncate(out - marked.constData());
     return marked;
 }
 
@@ -48,17 +56,41 @@ QString TextWithoutTags(QStringView html, const std::function<void()> &pump)
     QString text;
     text.reserve(html.size());
     ForEachHtmlPart(
-        html, [&text](qsizetype, const HtmlPart &part) { text += part.text; }, pump);
+        html,
+        [&text](qsizetype, const HtmlPart &part) {
+            if (!part.text.isEmpty())
+                text += part.text;
+        },
+        pump);
     return text;
 }
 
-// Cell 2 in German number format: "." groups thousands, "," separates decimals.
-float TrafficValue(QStringView trafficCell)
+// The first three cells of a row split at tabs; false when the row has
+// fewer than three.
+bool FirstThreeCells(QStringView row, QStringView (&cells)[3])
 {
-    QString number = trafficCell.toString();
-    number.remove(u'.');
-    number.replace(u',', u'.');
-    return ValQX(number);
+    qsizetype cellStart = 0;
+    for (int cell = 0; cell < 3; ++cell) {
+        const qsizetype tab = row.indexOf(u'\t', cellStart);
+        if (tab < 0 && cell < 2)
+            return false;
+        const qsizetype cellEnd = tab < 0 ? row.size() : tab;
+        cells[cell] = row.sliced(cellStart, cellEnd - cellStart);
+        cellStart = cellEnd + 1;
+    }
+    return true;
+}
+
+// Cell 2 in German number format: "." groups thousands, "," separates
+// decimals. buffer is reused from row to row.
+float TrafficValue(QStringView trafficCell, QString &buffer)
+{
+    buffer.resize(0);
+    for (const QChar c : trafficCell) {
+        if (c != u'.')
+            buffer += c == u',' ? QChar(u'.') : c;
+    }
+    return ValQX(buffer);
 }
 
 } // namespace
@@ -70,6 +102,7 @@ StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limi
     const QString page = NormalizedPage(text);
     const qsizetype tableStart = page.indexOf(u"<table");
     const qsizetype tableEnd = page.indexOf(u"</table");
+    // A "</table" before the first "<table" leaves no table to read.
     if (tableStart < 0 || tableEnd < tableStart || !page.contains(u"traffic-auswertung"))
         return failed;
 
@@ -86,18 +119,24 @@ StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limi
     StatisticsResult result;
     result.limit = ToSingle(LeadingNumber(limitField));
     result.months.reserve(monthCount);
+    result.listing.reserve(tableText.size() + 2 * monthCount);
+    QString numberBuffer;
     // The table lists the newest month first; the result starts with the oldest.
     for (qsizetype index = last - 1; index >= 2; --index) {
-        const QList<QStringView> cells = rows[index].split(u'\t');
-        if (cells.size() < 3)
+        QStringView cells[3];
+        if (!FirstThreeCells(rows[index], cells))
             return failed;
         MonthRow month;
         month.label = cells[0].toString();
         month.trafficCell = cells[1].toString();
         month.thirdCell = cells[2].toString();
-        month.value = TrafficValue(cells[1]);
-        result.listing += month.label + u' ' + month.trafficCell + u' ' + month.thirdCell
-                          + QLatin1String("\r\n");
+        month.value = TrafficValue(cells[1], numberBuffer);
+        result.listing += month.label;
+        result.listing += u' ';
+        result.listing += month.trafficCell;
+        result.listing += u' ';
+        result.listing += month.thirdCell;
+        result.listing += QLatin1String("\r\n");
         result.months.append(std::move(month));
     }
     result.currentTraffic = result.months.last().value;
