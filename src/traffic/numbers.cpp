@@ -170,7 +170,8 @@ QString NumberText(float value)
     // 'G' with seven digits: fixed notation while the decimal exponent lies
     // between -5 and 6, otherwise the locale's exponent letter with a signed,
     // at least two-digit exponent ("1,234568E+07", "1E-05"). Trailing zeros
-    // are dropped in both forms.
+    // are dropped in both forms. Infinity and NaN, which the readers above
+    // never give, come out as "INF" and "NAN".
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     if (value == 0)
