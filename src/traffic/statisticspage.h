@@ -11,3 +11,11 @@
 // while a long page is split so that the window stays responsive.
 StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limitField,
                                         const std::function<void()> &pump = {});
+
+// The traffic above which the limit warning is due: 90 % of the limit,
+// rounded to single precision.
+float LimitWarningThreshold(float limit);
+
+// Whether a successful evaluation found the current month above that
+// threshold (strictly greater).
+bool ExceedsLimitWarningThreshold(const StatisticsResult &result);
