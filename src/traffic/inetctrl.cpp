@@ -1,6 +1,7 @@
 #include "traffic/inetctrl.h"
 
 #include <QAuthenticator>
+#include <algorithm>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
