@@ -1,0 +1,414 @@
+#include "traffic/inetctrl.h"
+
+#include <QAuthenticator>
+#include <algorithm>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+namespace {
+
+// Uses the system's proxy settings without changing Qt's process-wide default.
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+constexpr int kMaxHostNameLength = 253;
+constexpr int kMaxLabelLength = 63;
+
+bool isHostLabel(QStringView label)
+{
+    if (label.isEmpty() || label.size() > kMaxLabelLength)
+        return false;
+    if (label.front() == u'-' || label.back() == u'-')
+        return false;
+    for (QChar c : label) {
+        if (c != u'-' && !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+// Host names (letters, digits and inner hyphens in dot-separated labels;
+// international names included) and dotted IPv4 addresses.
+bool isHostName(const QString &host)
+{
+    if (host.isEmpty() || host.size() > kMaxHostNameLength)
+        return false;
+    const auto labels = QStringView(host).split(u'.');
+    return std::all_of(labels.begin(), labels.end(), isHostLabel);
+}
+
+bool isIPv6Address(const QString &text)
+{
+    if (text.contains(u'%')) // a scope id names a local interface, not a site
+        return false;
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+std::optional<int> portNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    int port = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        port = port * 10 + (c.unicode() - u'0');
+    }
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+int defaultPort(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : InetCtrl::kRemotePort);
+}
+
+QString httpStatusInfo(int status)
+{
+    return QStringLiteral("Der Server antwortet mit dem HTTP-Status %1").arg(status);
+}
+
+} // namespace
+
+InetCtrl::InetCtrl(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setProxyFactory(new SystemProxyFactory);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
+            &InetCtrl::onAuthenticationRequired);
+}
+
+InetCtrl::~InetCtrl()
+{
+    releaseReply();
+}
+
+std::optional<QUrl> InetCtrl::StatisticsUrl(const QString &domainField)
+{
+    QString host;
+    QStringView portText;
+    bool hasPort = false;
+    if (domainField.startsWith(u'[')) {
+        const qsizetype close = domainField.indexOf(u']');
+        if (close < 0)
+            return std::nullopt;
+        host = domainField.mid(1, close - 1);
+        const QStringView rest = QStringView(domainField).mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                return std::nullopt;
+            portText = rest.mid(1);
+            hasPort = true;
+        }
+        if (!isIPv6Address(host))
+            return std::nullopt;
+    } else {
+        const qsizetype colon = domainField.indexOf(u':');
+        host = colon < 0 ? domainField : domainField.left(colon);
+        if (colon >= 0) {
+            portText = QStringView(domainField).mid(colon + 1);
+            hasPort = true;
+        }
+        if (!isHostName(host))
+            return std::nullopt;
+    }
+    const std::optional<int> port = hasPort ? portNumber(portText) : std::optional<int>(kRemotePort);
+    if (!port)
+        return std::nullopt;
+
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host, QUrl::StrictMode);
+    if (*port != kRemotePort)
+        url.setPort(*port);
+    url.setPath(kStatisticsPath);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+bool InetCtrl::IsCredentialOrigin(const QUrl &origin, const QUrl &target)
+{
+    if (origin.host().compare(target.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString originScheme = origin.scheme().toLower();
+    const QString targetScheme = target.scheme().toLower();
+    if (originScheme == targetScheme)
+        return defaultPort(origin) == defaultPort(target);
+    return originScheme == QLatin1String("http") && targetScheme == QLatin1String("https")
+        && defaultPort(origin) == kRemotePort && defaultPort(target) == 443;
+}
+
+void InetCtrl::Execute(const QString &domainField, const QString &login, const QString &password)
+{
+    releaseReply();
+    ++m_generation;
+    m_body.reset();
+    m_received.clear();
+    m_readPosition = 0;
+    m_responseCode = NoError;
+    m_responseInfo.clear();
+    m_challengeAnswered = false;
+    m_executing = true;
+
+    const std::optional<QUrl> url = StatisticsUrl(domainField);
+    if (!url) {
+        finishWithError(InvalidDomainError,
+                        QStringLiteral("Der Domain-Name ist weder ein Host-Name noch eine "
+                                       "IP-Adresse, jeweils mit oder ohne :Port"));
+        return;
+    }
+    m_origin = *url;
+    m_currentUrl = *url;
+    m_login = login;
+    m_password = password;
+
+    // Credentials and connections of an earlier check must not be reused:
+    // the user may have changed login or password since.
+    m_manager->clearAccessCache();
+
+    QNetworkRequest request(*url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Qt's transfer time-out restarts with every byte received, so this ends
+    // a request only after that long without any progress.
+    request.setTransferTimeout(m_timeoutMs);
+
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
+    connect(m_reply, &QNetworkReply::redirected, this,
+            [this](const QUrl &target) { m_currentUrl = target; });
+}
+
+bool InetCtrl::StillExecuting() const
+{
+    return m_executing;
+}
+
+void InetCtrl::Cancel()
+{
+    ++m_generation; // a state already queued is not reported any more
+    if (!m_executing)
+        return;
+    releaseReply();
+    m_received.clear();
+    m_executing = false;
+    forgetCredentials();
+}
+
+bool InetCtrl::GetChunk(QString &chunk, int size, ReadError *error)
+{
+    chunk.clear();
+    if (!m_body) {
+        if (error)
+            *error = {NotReadableError, QStringLiteral("Es liegt keine vollständige Antwort vor")};
+        return false;
+    }
+    chunk = m_body->mid(m_readPosition, qMax(size, 0));
+    m_readPosition += chunk.size();
+    return true;
+}
+
+int InetCtrl::ResponseCode() const
+{
+    return m_responseCode;
+}
+
+QString InetCtrl::ResponseInfo() const
+{
+    return m_responseInfo;
+}
+
+void InetCtrl::setProxy(const QNetworkProxy &proxy)
+{
+    m_manager->setProxy(proxy);
+}
+
+void InetCtrl::setRequestTimeoutForTest(int milliseconds)
+{
+    m_timeoutMs = milliseconds;
+}
+
+void InetCtrl::setMaxBodyBytesForTest(qint64 bytes)
+{
+    m_maxBodyBytes = bytes;
+}
+
+void InetCtrl::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    // One answer per request: a second challenge means the credentials were
+    // refused, and the 401 then ends the request instead of a loop.
+    if (reply != m_reply || m_challengeAnswered)
+        return;
+    if (!IsCredentialOrigin(m_origin, m_currentUrl) || !IsCredentialOrigin(m_origin, reply->url()))
+        return;
+    // Qt turns the credentials into bytes with toLatin1(), which loses every
+    // character outside Latin-1. Handing it the UTF-8 bytes as Latin-1
+    // characters puts exactly the UTF-8 form on the wire, as browsers send it.
+    authenticator->setUser(QString::fromLatin1(m_login.toUtf8()));
+    authenticator->setPassword(QString::fromLatin1(m_password.toUtf8()));
+    m_challengeAnswered = true;
+    forgetCredentials();
+}
+
+void InetCtrl::onReadyRead()
+{
+    if (!m_reply)
+        return;
+    m_received += m_reply->readAll();
+    if (m_received.size() > m_maxBodyBytes) {
+        releaseReply();
+        m_received.clear();
+        finishWithError(BodyTooLargeError,
+                        QStringLiteral("Die Antwort ist größer als %1 Bytes").arg(m_maxBodyBytes));
+    }
+}
+
+void InetCtrl::onFinished()
+{
+    if (!m_reply || sender() != m_reply)
+        return;
+    if (m_reply->isOpen())
+        m_received += m_reply->readAll();
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    releaseReply();
+
+    if (m_received.size() > m_maxBodyBytes) {
+        m_received.clear();
+        finishWithError(BodyTooLargeError,
+                        QStringLiteral("Die Antwort ist größer als %1 Bytes").arg(m_maxBodyBytes));
+        return;
+    }
+    switch (error) {
+    case QNetworkReply::TooManyRedirectsError:
+        finishWithError(TooManyRedirectsError, QStringLiteral("Zu viele Weiterleitungen"));
+        return;
+    case QNetworkReply::InsecureRedirectError:
+        finishWithError(InsecureRedirectError,
+                        QStringLiteral("Weiterleitung von https auf http abgelehnt"));
+        return;
+    default:
+        break;
+    }
+    if (status >= 400) {
+        finishWithError(status, httpStatusInfo(status));
+        return;
+    }
+    // Qt's error strings may quote the URL, so only our own texts are kept.
+    switch (error) {
+    case QNetworkReply::NoError:
+        finishComplete();
+        return;
+    case QNetworkReply::HostNotFoundError:
+        finishWithError(HostNotFoundError, QStringLiteral("Der Server wurde nicht gefunden"));
+        return;
+    case QNetworkReply::ConnectionRefusedError:
+        finishWithError(ConnectionRefusedError,
+                        QStringLiteral("Der Server hat die Verbindung abgelehnt"));
+        return;
+    case QNetworkReply::RemoteHostClosedError:
+        finishWithError(ConnectionClosedError,
+                        QStringLiteral("Der Server hat die Verbindung vorzeitig geschlossen"));
+        return;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // our own Cancel never gets here
+        finishWithError(TimeoutError, QStringLiteral("Der Server antwortet nicht mehr"));
+        return;
+    case QNetworkReply::SslHandshakeFailedError:
+        finishWithError(SecureConnectionError,
+                        QStringLiteral("Die sichere Verbindung konnte nicht aufgebaut werden"));
+        return;
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProxyConnectionRefusedError
+        && error <= QNetworkReply::UnknownProxyError) {
+        finishWithError(ProxyError, QStringLiteral("Fehler beim Proxy-Server"));
+        return;
+    }
+    finishWithError(NetworkError, QStringLiteral("Netzwerkfehler %1").arg(int(error)));
+}
+
+void InetCtrl::finishWithError(int code, const QString &info)
+{
+    m_executing = false;
+    m_responseCode = code;
+    m_responseInfo = info;
+    forgetCredentials();
+    postState(StateError);
+}
+
+void InetCtrl::finishComplete()
+{
+    m_body = decodeBody(m_received);
+    m_received.clear();
+    m_readPosition = 0;
+    m_executing = false;
+    forgetCredentials();
+    postState(StateComplete);
+}
+
+void InetCtrl::releaseReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void InetCtrl::forgetCredentials()
+{
+    m_login.clear();
+    m_password.clear();
+}
+
+void InetCtrl::postState(int state)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, generation = m_generation] {
+            if (generation == m_generation)
+                emit StateChanged(state);
+        },
+        Qt::QueuedConnection);
+}
+
+QString InetCtrl::decodeBody(const QByteArray &body) const
+{
+    // Pages without a declared charset are taken as Windows-1252, the usual
+    // encoding of older German pages (Latin-1 where it is not available).
+    QByteArray charset;
+    for (const QByteArray &parameter : m_contentType.toLatin1().split(';')) {
+        const QByteArray trimmed = parameter.trimmed();
+        if (trimmed.toLower().startsWith("charset="))
+            charset = trimmed.mid(8).replace('"', QByteArray()).replace('\'', QByteArray());
+    }
+    for (const QByteArray &name : {charset, QByteArray("windows-1252")}) {
+        if (name.isEmpty())
+            continue;
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromLatin1(body);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The asynchronous HTTP transfer component of the check cycle. It fetches the
+// statistics page of one site and reports the end of the transfer through
+// StateChanged: 12 when the whole body has arrived and can be read with
+// GetChunk, 11 on any error, which ResponseCode and ResponseInfo then describe.
+//
+// The request is built from its parts, never from a URL text: scheme http,
+// the domain field as host (and port), the fixed path. Login and password are
+// handed to the server only when it asks for them (basic or digest
+// authentication) and only for the origin of the request, so neither the
+// domain field nor a redirect can send them elsewhere.
+//
+// HTTP error statuses (400 and above, e.g. a refused login) end in state 11
+// with the status as ResponseCode; the server's error page is not offered.
+class InetCtrl : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int StateError = 11;
+    static constexpr int StateComplete = 12;
+
+    static constexpr int kRemotePort = 80;
+    // Seconds without any byte received after which a request is given up.
+    // It is an inactivity limit, not a limit on the whole transfer: a slow
+    // page that keeps arriving is never cut off.
+    static constexpr int kRequestTimeoutSeconds = 60;
+    // Far above any statistics page; a larger body is refused as an error.
+    static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxRedirects = 5;
+    static inline const QString kStatisticsPath = QStringLiteral("/logs/traffic.html");
+
+    // ResponseCode values other than HTTP statuses (which are 400 and above).
+    enum Error {
+        NoError = 0,
+        InvalidDomainError = 1,
+        HostNotFoundError = 2,
+        ConnectionRefusedError = 3,
+        ConnectionClosedError = 4,
+        TimeoutError = 5,
+        TooManyRedirectsError = 6,
+        InsecureRedirectError = 7,
+        BodyTooLargeError = 8,
+        SecureConnectionError = 9,
+        ProxyError = 10,
+        NetworkError = 11,
+        NotReadableError = 20, // GetChunk without a completed response
+    };
+
+    struct ReadError {
+        int number = NoError;
+        QString description;
+    };
+
+    explicit InetCtrl(QObject *parent = nullptr);
+    ~InetCtrl() override;
+
+    // Starts an HTTP GET of the statistics page of the site named by
+    // domainField (host name, IPv4 address, [IPv6 address], each optionally
+    // followed by ":port") and returns at once. A running request is
+    // abandoned. A domain field of any other form ends in state 11 without
+    // any network traffic.
+    void Execute(const QString &domainField, const QString &login, const QString &password);
+    // True from Execute until the request has finished or was cancelled.
+    bool StillExecuting() const;
+    // Aborts the running request; no state is reported for it any more.
+    // StillExecuting is false when it returns. The received body is dropped.
+    void Cancel();
+    // After state 12: the next part of the body, at most size characters,
+    // the empty text once everything has been read. Returns false with the
+    // error filled in when there is no completed response to read.
+    bool GetChunk(QString &chunk, int size = 1024, ReadError *error = nullptr);
+    // The error of the last request that ended in state 11: an HTTP status or
+    // one of Error. Neither this nor ResponseInfo ever holds the password or
+    // a URL that could carry it.
+    int ResponseCode() const;
+    QString ResponseInfo() const;
+
+    // Replaces the proxy configuration (by default the system's).
+    void setProxy(const QNetworkProxy &proxy);
+
+    // For tests only: shorter inactivity time-out and body limit, so that
+    // stalled and oversized responses can be tested quickly.
+    void setRequestTimeoutForTest(int milliseconds);
+    void setMaxBodyBytesForTest(qint64 bytes);
+
+    // The request URL for a domain field, or nothing when the field is not a
+    // host name, IP address or host:port. The URL never has user info.
+    static std::optional<QUrl> StatisticsUrl(const QString &domainField);
+    // Whether credentials for a request to origin may be given to target:
+    // the same scheme, host and port, or the upgrade from http on the
+    // default port to https on the default port of the same host.
+    static bool IsCredentialOrigin(const QUrl &origin, const QUrl &target);
+
+signals:
+    // Queued: delivered from the event loop, never from inside Execute or
+    // Cancel, so that handlers may process events and call Cancel.
+    void StateChanged(int state);
+
+private:
+    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
+    void onReadyRead();
+    void onFinished();
+    void finishWithError(int code, const QString &info);
+    void finishComplete();
+    void releaseReply();
+    void forgetCredentials();
+    void postState(int state);
+    QString decodeBody(const QByteArray &body) const;
+
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_origin;
+    QUrl m_currentUrl; // after redirects
+    QString m_login;
+    QString m_password;
+    bool m_challengeAnswered = false;
+    bool m_executing = false;
+    quint64 m_generation = 0;
+    QByteArray m_received;
+    QString m_contentType;
+    std::optional<QString> m_body; // set once a response completed
+    qsizetype m_readPosition = 0;
+    int m_responseCode = NoError;
+    QString m_responseInfo;
+    int m_timeoutMs = kRequestTimeoutSeconds * 1000;
+    qint64 m_maxBodyBytes = kMaxBodyBytes;
+};

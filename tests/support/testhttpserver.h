@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <utility>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 (a free port) for precise transfer
+// cases: every path gets a scripted response (status, headers, body, framing,
+// basic authentication, redirects, stalls, resets), and every request is
+// recorded with its request line, Host header and decoded credentials.
+// It runs on the test's event loop; wait with QTRY_* or QSignalSpy::wait.
+class TestHttpServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Framing {
+        ContentLength,  // Content-Length header, connection kept alive
+        Chunked,        // Transfer-Encoding: chunked in pieces of chunkSize
+        CloseDelimited, // no length; the body ends when the connection closes
+    };
+
+    struct Response {
+        int status = 200;
+        QByteArray reason = "OK";
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        Framing framing = Framing::ContentLength;
+        int chunkSize = 1024;
+        // When set (>= 0): only this many bytes of the encoded body are sent.
+        // A stall then keeps the connection open and silent; a reset aborts it.
+        qsizetype stallAfter = -1;
+        qsizetype resetAfter = -1;
+        // Basic authentication: without these credentials the answer is 401.
+        bool requireAuth = false;
+        QByteArray user;
+        QByteArray password;
+        QByteArray realm = "Statistik";
+
+        // A 200 page; contentType may carry a charset ("text/html; charset=utf-8").
+        static Response page(const QByteArray &body, const QByteArray &contentType = "text/html");
+        // A redirect to location (an absolute URL or a path).
+        static Response redirect(const QByteArray &location, int status = 302);
+        static Response error(int status, const QByteArray &reason, const QByteArray &body = {});
+        Response &withBasicAuth(const QByteArray &user, const QByteArray &password);
+    };
+
+    struct Request {
+        QByteArray requestLine; // "GET /logs/traffic.html HTTP/1.1"
+        QByteArray method;
+        QByteArray path;        // without query
+        QByteArray host;        // the Host header
+        QByteArray authorization; // the raw Authorization header, empty when none
+        bool hasBasicCredentials = false;
+        QByteArray user;        // decoded from basic credentials
+        QByteArray password;
+        quint16 localPort = 0;  // which server port it arrived at
+    };
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+    ~TestHttpServer() override;
+
+    // Listens on 127.0.0.1 on a free port; false when that failed.
+    bool listen();
+    quint16 port() const;
+    // "127.0.0.1:port", as typed into the domain field.
+    QString authority() const;
+    // "http://127.0.0.1:port" + path.
+    QByteArray url(const QByteArray &path) const;
+
+    // Paths without a response answer 404.
+    void setResponse(const QByteArray &path, const Response &response);
+
+    const QList<Request> &requests() const { return m_requests; }
+    int requestCount(const QByteArray &path) const;
+    void clearRequests();
+
+signals:
+    void requestReceived(const TestHttpServer::Request &request);
+
+private:
+    struct Connection {
+        QByteArray buffer;
+        bool silent = false; // stalled: nothing more is read or sent
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    bool takeRequest(QTcpSocket *socket, Connection &connection);
+    void respond(QTcpSocket *socket, Connection &connection, const Request &request,
+                 bool clientWantsClose);
+    static Request parseRequest(const QByteArray &head, quint16 localPort, bool *clientWantsClose);
+    static QByteArray encodedBody(const Response &response);
+    static void resetConnection(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Response> m_responses;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QList<Request> m_requests;
+};
