@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+// The per-user settings store: application "Zezovi-Vozaz", section
+// "Zevur-Ezaz". By default the platform's native store (on Linux
+// ~/.config/Zezovi-Vozaz/Zevur-Ezaz.conf, on Windows
+// HKCU\Software\Zezovi-Vozaz\Zevur-Ezaz); values are kept as text. The store
+// is opened for each call.
+class AppSettings {
+public:
+    AppSettings();
+    // The store in the INI-format file iniFile instead.
+    explicit AppSettings(const QString &iniFile);
+
+    // The stored text under key, or defaultValue as text (0 gives "0").
+    QString GetAppSetting(const QString &key, const QVariant &defaultValue) const;
+    // Stores value as text. Returns whether the store took it.
+    bool SaveAppSetting(const QString &key, const QVariant &value);
+
+private:
+    std::unique_ptr<QSettings> open() const;
+
+    QString m_iniFile;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/clock.h"
+#include "settings/inistore.h"
+#include "settings/secretstore.h"
+
+#include <QString>
+#include <QStringView>
+
+// Status texts of the settings fields. %1 is the file name.
+inline constexpr QStringView kSettingsNotSavedText = u"Einstellungen konnten nicht gespeichert werden: %1";
+inline constexpr QStringView kPasswordInSettingsFileText = u"Passwort wird in der Einstellungsdatei gespeichert";
+
+// The four text fields of the main window (0 domain name, 1 limit in MB,
+// 2 login, 3 password) in their stores. Fields 0 to 2 are kept scrambled in
+// section "common" of the INI file under their index. The password is kept
+// in the secret store; only when none answers does it go, scrambled, to the
+// INI key "3", and the status line says so once per run. A key "3" found
+// while the secret store answers is either left from an older version or a
+// fallback newer than what the store holds, so it moves into the store and
+// leaves the file.
+class FieldStore {
+public:
+    static constexpr int kPasswordIndex = 3;
+    static inline const QString kSection = QStringLiteral("common");
+
+    struct LoadOutcome {
+        QString text;       // the field's text
+        QString statusText; // for the status line; empty when nothing is to be said
+    };
+    struct SaveOutcome {
+        bool saved = true;
+        QString failedFile;                  // when not saved: the file that could not be written
+        bool passwordInSettingsFile = false; // the password went to the INI file
+        QString statusText;                  // for the status line; empty when nothing is to be said
+    };
+
+    FieldStore(IniStore &ini, SecretStore &secrets, const Clock &clock, const QString &iniPath);
+
+    // Indexes outside 0 to 3 give an empty field and save nothing.
+    LoadOutcome LoadField(int index);
+    SaveOutcome SaveField(int index, const QString &text);
+
+    const QString &IniPath() const { return m_iniPath; }
+
+private:
+    QString readScrambled(int index);
+    bool writeScrambled(int index, const QString &text);
+    LoadOutcome loadPassword();
+    SaveOutcome savePassword(const QString &text);
+    SaveOutcome notSaved();
+    QString fallbackNotice();
+
+    IniStore &m_ini;
+    SecretStore &m_secrets;
+    const Clock &m_clock;
+    QString m_iniPath;
+    bool m_fallbackNoticeGiven = false;
+};

@@ -1,0 +1,108 @@
+#include "settings/appsettings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAppSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void defaults_data();
+    void defaults();
+    void roundTrip_data();
+    void roundTrip();
+    void nativeStoreLocation();
+    void explicitFile();
+
+private:
+    void clearNativeStore();
+};
+
+void TestAppSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestAppSettings::init()
+{
+    clearNativeStore();
+}
+
+void TestAppSettings::cleanupTestCase()
+{
+    clearNativeStore();
+}
+
+void TestAppSettings::clearNativeStore()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zezovi-Vozaz"),
+              QStringLiteral("Zevur-Ezaz"))
+        .clear();
+}
+
+void TestAppSettings::defaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("defaultValue");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("check box") << "AutoUnload" << QVariant(0) << "0";
+    QTest::newRow("proxy name") << "ProxyName" << QVariant(QStringLiteral("MeinProxy")) << "MeinProxy";
+    QTest::newRow("proxy port") << "ProxyPort" << QVariant(8080) << "8080";
+}
+
+void TestAppSettings::defaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, defaultValue);
+    QFETCH(QString, expected);
+    QCOMPARE(AppSettings().GetAppSetting(key, defaultValue), expected);
+}
+
+void TestAppSettings::roundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("state") << QVariant(1) << "1";
+    QTest::newRow("port") << QVariant(3128) << "3128";
+    QTest::newRow("text") << QVariant(QStringLiteral("proxy.example.de")) << "proxy.example.de";
+    QTest::newRow("text looking like a list") << QVariant(QStringLiteral("a, b")) << "a, b";
+    QTest::newRow("empty") << QVariant(QString()) << "";
+}
+
+void TestAppSettings::roundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QVERIFY(AppSettings().SaveAppSetting(QStringLiteral("Key"), value));
+    // A fresh object opens the store anew, as the next run of the program does.
+    QCOMPARE(AppSettings().GetAppSetting(QStringLiteral("Key"), QStringLiteral("default")), expected);
+}
+
+void TestAppSettings::nativeStoreLocation()
+{
+    QVERIFY(AppSettings().SaveAppSetting(QStringLiteral("LAN"), 1));
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Zezovi-Vozaz/Zevur-Ezaz.conf");
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+}
+
+void TestAppSettings::explicitFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    QVERIFY(AppSettings(file).SaveAppSetting(QStringLiteral("UseProxy"), 1));
+    QCOMPARE(AppSettings(file).GetAppSetting(QStringLiteral("UseProxy"), 0), QStringLiteral("1"));
+    QCOMPARE(AppSettings().GetAppSetting(QStringLiteral("UseProxy"), 0), QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"

@@ -1,0 +1,115 @@
+#include "settings/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+class TestPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addTrailingBackslash_data();
+    void addTrailingBackslash();
+    void programLocation();
+    void userConfigDirectory();
+    void resolveIniPath_data();
+    void resolveIniPath();
+};
+
+void TestPaths::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestPaths::addTrailingBackslash_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    const QString sep = QDir::separator();
+    QTest::newRow("empty") << QString() << sep;
+    QTest::newRow("folder") << QStringLiteral("/opt/zevur") << QStringLiteral("/opt/zevur") + sep;
+    QTest::newRow("already ends with one") << QStringLiteral("/opt/zevur") + sep
+                                           << QStringLiteral("/opt/zevur") + sep;
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
+}
+
+void TestPaths::addTrailingBackslash()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(AddTrailingBackslash(path), expected);
+}
+
+void TestPaths::programLocation()
+{
+    const QString exe = ExePath();
+    QVERIFY(QFileInfo(exe).isAbsolute());
+    QCOMPARE(QFileInfo(exe).canonicalFilePath(), QDir::fromNativeSeparators(exe));
+    QCOMPARE(QFileInfo(exe).fileName(), QStringLiteral("tst_paths"));
+    QVERIFY(AppDirectory().endsWith(QDir::separator()));
+    QCOMPARE(QFileInfo(AppDirectory() + QStringLiteral("tst_paths")).canonicalFilePath(),
+             QFileInfo(exe).canonicalFilePath());
+}
+
+void TestPaths::userConfigDirectory()
+{
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Zezovi-Vozaz/");
+    QCOMPARE(QDir::fromNativeSeparators(UserConfigDirectory()), expected);
+}
+
+void TestPaths::resolveIniPath_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("besideProgram");
+
+    QTest::newRow("writable program folder") << "writable" << true;
+    QTest::newRow("program folder without trailing separator") << "no-separator" << true;
+    QTest::newRow("file already there") << "file-there" << true;
+    QTest::newRow("read-only program folder") << "read-only" << false;
+}
+
+void TestPaths::resolveIniPath()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, besideProgram);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString appDir = dir.path() + u'/';
+    const QString userDir = dir.filePath(QStringLiteral("config/Zezovi-Vozaz/"));
+
+    if (situation == u"no-separator")
+        appDir.chop(1);
+    if (situation == u"file-there") {
+        QFile file(appDir + kIniFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (situation == u"read-only") {
+        // Permissions do not hold back root; a folder of the proc file
+        // system is read-only for everyone.
+        if (geteuid() == 0)
+            appDir = QStringLiteral("/proc/self/");
+        else
+            QVERIFY(QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(!IsDirectoryWritable(appDir));
+    }
+
+    const QString resolved = ResolveIniPath(appDir, userDir);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+    QCOMPARE(resolved, besideProgram ? AddTrailingBackslash(appDir) + kIniFileName
+                                     : userDir + kIniFileName);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             situation == u"file-there" ? 1 : 0); // the probe leaves nothing behind
+}
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
