@@ -1,7 +1,12 @@
+#include "mainwindow/form1.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    Form1 form;
+    form.setWindowTitle(QStringLiteral("Zevur-Ezaz"));
+    form.show();
+    return app.exec();
 }

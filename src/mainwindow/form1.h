@@ -1,0 +1,149 @@
+#pragma once
+
+#include "traffic/checkhost.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ClickableImage;
+class MyChart;
+class OptionBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+// The program's one working window: chart frame, settings fields, command
+// buttons and option boxes, banner and status bar. It only builds the
+// controls and turns their events into signals; the application connects
+// the handlers.
+//
+// Events:
+//   BtnClick(index)        a click on Btn(index), index 0, 1, 20, 21 or 22
+//   Validate(index)        the focus moves from field PropTB(index) (0..3) to
+//                          another control of this window; not raised when
+//                          the window is deactivated or hidden
+//   <Name>Click()          an option box changed, by the user or by code
+//   Image1Click()          a click on the banner
+//   Tick()                 every 500 ms of Ticker, from creation until unload
+//   QueryUnload hook       a close request with its reason, may cancel
+//   Unloading()            the window is being unloaded (after the request)
+class Form1 : public QWidget, public CheckHost {
+    Q_OBJECT
+public:
+    // Why the window is asked to close.
+    enum UnloadReason : int {
+        UserClose = 0,       // the window's close box, system menu or Alt+F4
+        ClosedByProgram = 1, // Unload() from the program ("&Ende", Autostop)
+        SessionEnd = 2,      // the desktop session ends
+        TaskManager = 3,     // the program is ended from outside (SIGTERM)
+    };
+    // Answers a close request: true cancels it.
+    using QueryUnloadHook = std::function<bool(int reason)>;
+
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Controls, under their names. PropTB: 0..3 and 6..9, Btn: 0, 1, 20,
+    // 21, 22; any other index gives nullptr.
+    QLineEdit *PropTB(int index) const;
+    QPushButton *Btn(int index) const;
+    OptionBox *AutoStartChk() const;
+    OptionBox *AutoUnloadChk() const;
+    OptionBox *UsingLANChk() const;
+    OptionBox *ProxyChk() const;
+    QGroupBox *Frame1() const;
+    QGroupBox *Frame2() const;
+    QGroupBox *Frame3() const;
+    QFrame *Layer() const;
+    class MyChart *MyChart() const;
+    QLabel *Label1() const;
+    ClickableImage *Image1() const;
+    QPlainTextEdit *Text1() const;
+    QStatusBar *StatusDisplay() const;
+    QTimer *Ticker() const;
+
+    // The one text of the status bar.
+    QString statusText() const;
+
+    // Lets the chart fill the inner area of Layer (a start-up step).
+    void sizeChartToLayer();
+
+    // Without a hook a user's close hides the window and every other
+    // request goes through.
+    void setQueryUnload(QueryUnloadHook hook);
+
+    // Unloads the window: asks the close request with the reason and, unless
+    // it is cancelled, raises Unloading(), stops Ticker and closes (hides)
+    // the window. The object stays alive; its owner deletes it. Returns
+    // whether the window was unloaded.
+    bool Unload(int reason = ClosedByProgram);
+    bool isUnloaded() const;
+
+    // CheckHost
+    QString fieldText(int index) const override;
+    void setStatusText(const QString &text) override;
+    void showChart(const StatisticsResult &result) override;
+    void setListing(const QString &listing) override;
+    bool autoUnloadChecked() const override;
+    void unloadMainWindow() override;
+
+signals:
+    void BtnClick(int index);
+    void Validate(int index);
+    void AutoStartChkClick();
+    void AutoUnloadChkClick();
+    void UsingLANChkClick();
+    void ProxyChkClick();
+    void Image1Click();
+    void Tick();
+    void Unloading();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildChartFrame();
+    void buildSettingsFrame();
+    void buildControlFrame();
+    void buildHiddenParts();
+    void setTabOrder();
+    QLineEdit *addField(int index, QWidget *container, const QRect &twips);
+    QLineEdit *addCaption(int index, QWidget *container, const QRect &twips,
+                          const QString &caption);
+    QPushButton *addButton(int index, const QRect &twips, const QString &caption);
+    OptionBox *addOptionBox(const QString &name, const QRect &twips, const QString &caption,
+                            void (Form1::*click)());
+    void onFocusChanged(QWidget *old, QWidget *now);
+    bool queryUnloadCancels(int reason);
+    void markUnloaded();
+
+    QLineEdit *m_propTB[10] = {};
+    QPushButton *m_btn[23] = {};
+    OptionBox *m_autoStartChk = nullptr;
+    OptionBox *m_autoUnloadChk = nullptr;
+    OptionBox *m_usingLANChk = nullptr;
+    OptionBox *m_proxyChk = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QGroupBox *m_frame2 = nullptr;
+    QGroupBox *m_frame3 = nullptr;
+    QFrame *m_layer = nullptr;
+    class MyChart *m_myChart = nullptr;
+    QLabel *m_label1 = nullptr;
+    ClickableImage *m_image1 = nullptr;
+    QPlainTextEdit *m_text1 = nullptr;
+    QStatusBar *m_statusDisplay = nullptr;
+    QTimer *m_ticker = nullptr;
+
+    QueryUnloadHook m_queryUnload;
+    bool m_queryRunning = false;
+    bool m_unloaded = false;
+    bool m_placed = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QChartView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
+class QLineSeries;
+class QValueAxis;
+
+// The monthly traffic chart: one row per month (oldest first), the month's
+// traffic as a bar of the series "Traffic" and the monthly limit as the
+// line "Limit" across the whole plot. The value axis is in MB and always
+// reaches above both the limit and the highest bar.
+//
+// It starts with four sample rows, which the first result replaces before
+// the chart is ever shown.
+class MyChart : public QChartView {
+    Q_OBJECT
+public:
+    struct Row {
+        QString label;
+        qreal traffic = 0;
+        qreal limit = 0;
+    };
+
+    explicit MyChart(QWidget *parent = nullptr);
+
+    // Replaces every row.
+    void setRows(const QList<Row> &rows);
+
+    int rowCount() const;
+    QStringList rowLabels() const;
+    // The texts under the bars (rich text, see mychart.cpp).
+    QStringList axisCategories() const;
+    QList<qreal> trafficValues() const;
+    QList<qreal> limitValues() const;
+    // Names of the two series, as the legend shows them: "Traffic", "Limit".
+    QStringList seriesNames() const;
+    // The range of the value axis.
+    qreal axisMinimum() const;
+    qreal axisMaximum() const;
+
+private:
+    void buildChart();
+    void updateLimitLine();
+    void updateValueAxis();
+
+    QList<Row> m_rows;
+    QBarSet *m_trafficSet = nullptr;
+    QBarSeries *m_trafficSeries = nullptr;
+    QLineSeries *m_limitSeries = nullptr;
+    QBarCategoryAxis *m_monthAxis = nullptr;
+    QValueAxis *m_valueAxis = nullptr;
+};

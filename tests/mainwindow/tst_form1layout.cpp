@@ -1,0 +1,688 @@
+#include "mainwindow/clickableimage.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/mychart.h"
+#include "mainwindow/optionbox.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
+
+namespace {
+
+// The caption, title or text a control shows.
+QString shownText(const QWidget *widget)
+{
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *field = qobject_cast<const QLineEdit *>(widget))
+        return field->text();
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return edit->toPlainText();
+    if (auto *bar = qobject_cast<const QStatusBar *>(widget))
+        return bar->currentMessage();
+    return QString();
+}
+
+StatisticsResult threeMonths(float limit)
+{
+    StatisticsResult result;
+    result.ok = true;
+    result.limit = limit;
+    result.months = {{"jan 2024", "1.200", "7", 1200}, {"feb 2024", "1.900,5", "8", 1900.5f},
+                     {"mär 2024", "800", "9", 800}};
+    result.currentTraffic = 800;
+    return result;
+}
+
+} // namespace
+
+class TestForm1Layout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void tabOrder_data();
+    void tabOrder();
+    void enterAndEscapePressNothing_data();
+    void enterAndEscapePressNothing();
+    void accessKeys_data();
+    void accessKeys();
+    void optionBoxValue_data();
+    void optionBoxValue();
+    void optionBoxUserClicks_data();
+    void optionBoxUserClicks();
+    void optionBoxEvents_data();
+    void optionBoxEvents();
+    void validate_data();
+    void validate();
+    void validateNotOnHideOrDeactivation_data();
+    void validateNotOnHideOrDeactivation();
+    void passwordMask();
+    void chartStartsHiddenWithSampleRows();
+    void showChart_data();
+    void showChart();
+    void chartKeepsRepeatedLabelsApart();
+    void checkHost();
+    void banner();
+    void ticker();
+    void closeRequest_data();
+    void closeRequest();
+
+private:
+    void showActive();
+    QWidget *control(const QString &name) const;
+
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestForm1Layout::init()
+{
+    m_form = std::make_unique<Form1>();
+}
+
+void TestForm1Layout::cleanup()
+{
+    m_form.reset();
+}
+
+void TestForm1Layout::showActive()
+{
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+QWidget *TestForm1Layout::control(const QString &name) const
+{
+    return m_form->findChild<QWidget *>(name);
+}
+
+void TestForm1Layout::window()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("---"));
+    QCOMPARE(m_form->size(), QSize(474, 395));
+    QCOMPARE(m_form->minimumSize(), QSize(474, 395));
+    QCOMPARE(m_form->maximumSize(), QSize(474, 395));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!m_form->windowIcon().isNull());
+    QVERIFY(m_form->windowIcon().availableSizes().contains(QSize(16, 16)));
+    QVERIFY(m_form->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(QFontInfo(m_form->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(m_form->Text1()->font()).family(), QStringLiteral("Liberation Mono"));
+
+    // Centred on the screen when it is shown.
+    showActive();
+    const QPoint screenCentre = m_form->screen()->availableGeometry().center();
+    // Within the window frame's margins, which are unknown before showing.
+    QVERIFY((m_form->geometry().center() - screenCentre).manhattanLength() <= 8);
+}
+
+void TestForm1Layout::controls_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("text");
+    // In pixels, relative to the container (inside Layer: to its inner area).
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("value"); // option boxes only
+
+    auto row = [](const char *name, const char *kind, const char *container, const QString &text,
+                  QRect geometry, bool enabled = true, bool shown = true, bool readOnly = false,
+                  int value = -1) {
+        QTest::newRow(name) << kind << container << text << geometry << enabled << shown
+                            << readOnly << value;
+    };
+    row("Frame1", "QGroupBox", "Form1", "Monatlicher Traffic in MB", {4, 4, 465, 201});
+    row("Layer", "QFrame", "Frame1", "", {8, 20, 449, 169});
+    row("MyChart", "MyChart", "Layer", "", {16, 20, 229, 153}, true, false);
+    row("Label1", "QLabel", "Layer", "Es liegen noch noch keine Daten zur Auswertung vor ...",
+        {2, 76, 441, 21});
+    row("Frame2", "QGroupBox", "Form1", "Einstellungen", {4, 208, 465, 81});
+    row("PropTB_9", "QLineEdit", "Form1", "Domain-Name", {16, 228, 101, 21}, true, true, true);
+    row("PropTB_0", "QLineEdit", "Form1", "", {116, 228, 101, 21});
+    row("PropTB_6", "QLineEdit", "Frame2", "Login", {256, 20, 101, 21}, true, true, true);
+    row("PropTB_2", "QLineEdit", "Frame2", "", {356, 20, 101, 21});
+    row("PropTB_8", "QLineEdit", "Frame2", "Limit in MB", {12, 48, 101, 21}, true, true, true);
+    row("PropTB_1", "QLineEdit", "Frame2", "", {112, 48, 101, 21});
+    row("PropTB_7", "QLineEdit", "Frame2", "Passwort", {256, 48, 101, 21}, true, true, true);
+    row("PropTB_3", "QLineEdit", "Frame2", "", {356, 48, 101, 21});
+    row("Frame3", "QGroupBox", "Form1", "Steuerung", {4, 292, 465, 81});
+    row("Image1", "ClickableImage", "Frame3", "", {12, 16, 137, 57});
+    row("Btn_0", "QPushButton", "Frame3", "&Prüfen", {158, 16, 59, 25}, false);
+    row("Btn_1", "QPushButton", "Frame3", "&OK", {220, 16, 55, 25});
+    row("Btn_20", "QPushButton", "Frame3", "&Info", {278, 16, 57, 25});
+    row("Btn_21", "QPushButton", "Frame3", "&Hilfe", {338, 16, 57, 25});
+    row("Btn_22", "QPushButton", "Frame3", "&Ende", {398, 16, 61, 25});
+    row("AutoStartChk", "OptionBox", "Frame3", "Auto&start", {158, 46, 59, 25}, true, true,
+        false, 0);
+    row("AutoUnloadChk", "OptionBox", "Frame3", "Autosto&p", {220, 46, 55, 25}, true, true,
+        false, 0);
+    row("UsingLANChk", "OptionBox", "Frame3", "Benutze &LAN", {278, 46, 89, 25}, true, true,
+        false, 2);
+    row("ProxyChk", "OptionBox", "Frame3", "Benutze Prox&y", {370, 46, 89, 25}, true, true,
+        false, 0);
+    row("StatusDisplay", "QStatusBar", "Form1", "", {0, 378, 474, 17});
+    row("Text1", "QPlainTextEdit", "Form1", "Text1", {30, 396, 405, 65});
+}
+
+void TestForm1Layout::controls()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, container);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, enabled);
+    QFETCH(bool, shown);
+    QFETCH(bool, readOnly);
+    QFETCH(int, value);
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QWidget *widget = control(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
+    QCOMPARE(widget->parentWidget()->objectName(), container);
+    QCOMPARE(shownText(widget), text);
+    QRect actual = widget->geometry();
+    if (auto *frame = qobject_cast<QFrame *>(widget->parentWidget());
+        frame && container == QLatin1String("Layer"))
+        actual.translate(-frame->contentsRect().topLeft());
+    QCOMPARE(actual, geometry);
+    QCOMPARE(widget->isEnabled(), enabled);
+    QCOMPARE(widget->isVisible(), shown);
+    if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+        QCOMPARE(field->isReadOnly(), readOnly);
+        QVERIFY(field->focusPolicy() & Qt::TabFocus); // captions too can take the focus
+        QCOMPARE(field->hasFrame(), !readOnly);
+    }
+    if (auto *box = qobject_cast<OptionBox *>(widget))
+        QCOMPARE(box->value(), value);
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QVERIFY(!button->autoDefault());
+        QVERIFY(!button->isDefault());
+    }
+}
+
+void TestForm1Layout::tabOrder_data()
+{
+    QTest::addColumn<bool>("chartShown");
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList commands = {"PropTB_1", "PropTB_2", "PropTB_3", "Btn_0", "Btn_1",
+                                  "Btn_20", "Btn_21", "Btn_22", "AutoStartChk",
+                                  "AutoUnloadChk", "UsingLANChk", "ProxyChk", "Text1", "Layer"};
+    const QStringList captions = {"PropTB_9", "PropTB_8", "PropTB_6", "PropTB_7", "PropTB_0"};
+    QTest::newRow("before the first result") << false << commands + captions;
+    QTest::newRow("chart shown") << true << commands + QStringList{"MyChart"} + captions;
+}
+
+void TestForm1Layout::tabOrder()
+{
+    QFETCH(bool, chartShown);
+    QFETCH(QStringList, order);
+
+    m_form->Btn(0)->setEnabled(true);
+    if (chartShown)
+        m_form->showChart(threeMonths(1000));
+    showActive();
+    QCOMPARE(QApplication::focusWidget(), m_form->PropTB(0));
+
+    QStringList visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, order);
+}
+
+void TestForm1Layout::enterAndEscapePressNothing_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+
+    for (const char *focus : {"PropTB_0", "PropTB_3", "Btn_1", "ProxyChk"}) {
+        QTest::addRow("Return in %s", focus) << focus << int(Qt::Key_Return);
+        QTest::addRow("Enter in %s", focus) << focus << int(Qt::Key_Enter);
+        QTest::addRow("Escape in %s", focus) << focus << int(Qt::Key_Escape);
+    }
+}
+
+void TestForm1Layout::enterAndEscapePressNothing()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+
+    showActive();
+    QSignalSpy clicks(m_form.get(), &Form1::BtnClick);
+    QSignalSpy proxyClicks(m_form.get(), &Form1::ProxyChkClick);
+    control(focus)->setFocus();
+    QTest::keyClick(control(focus), Qt::Key(key));
+    QTest::qWait(150); // an animated click would land by now
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(proxyClicks.count(), 0);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_form->isUnloaded());
+}
+
+void TestForm1Layout::accessKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("button"); // -1: the option box "Autostart"
+
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << 1;
+    QTest::newRow("Alt+I") << int(Qt::Key_I) << 20;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << 21;
+    QTest::newRow("Alt+E") << int(Qt::Key_E) << 22;
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << -1;
+}
+
+void TestForm1Layout::accessKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, button);
+
+    showActive();
+    QSignalSpy clicks(m_form.get(), &Form1::BtnClick);
+    QSignalSpy autoStartClicks(m_form.get(), &Form1::AutoStartChkClick);
+    QTest::keyClick(m_form.get(), Qt::Key(key), Qt::AltModifier);
+    if (button >= 0) {
+        QTRY_COMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.first().first().toInt(), button);
+    } else {
+        QTRY_COMPARE(autoStartClicks.count(), 1);
+        QCOMPARE(m_form->AutoStartChk()->value(), 1);
+        QCOMPARE(clicks.count(), 0);
+    }
+}
+
+void TestForm1Layout::optionBoxValue_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("0 -> 0") << 0 << 0 << 0 << 0;
+    QTest::newRow("0 -> 1") << 0 << 1 << 1 << 1;
+    QTest::newRow("1 -> 1") << 1 << 1 << 0 << 1;
+    QTest::newRow("1 -> 0") << 1 << 0 << 1 << 0;
+    QTest::newRow("2 -> 2") << 2 << 2 << 0 << 2;
+    QTest::newRow("2 -> 0") << 2 << 0 << 1 << 0;
+    QTest::newRow("1 -> 2") << 1 << 2 << 1 << 2;
+    QTest::newRow("out of range") << 1 << 5 << 0 << 1;
+}
+
+void TestForm1Layout::optionBoxValue()
+{
+    QFETCH(int, start);
+    QFETCH(int, set);
+    QFETCH(int, clicks);
+    QFETCH(int, result);
+
+    OptionBox box(QStringLiteral("Box"));
+    box.setValue(start);
+    QSignalSpy spy(&box, &OptionBox::Click);
+    box.setValue(set);
+    QCOMPARE(spy.count(), clicks);
+    QCOMPARE(box.value(), result);
+    QCOMPARE(box.isChecked(), result != 0); // stays pressed in while checked or grayed
+}
+
+void TestForm1Layout::optionBoxUserClicks_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("afterEachClick");
+
+    QTest::newRow("unchecked") << 0 << QList<int>{1, 0, 1};
+    QTest::newRow("grayed") << 2 << QList<int>{1, 0};
+}
+
+void TestForm1Layout::optionBoxUserClicks()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, afterEachClick);
+
+    OptionBox box(QStringLiteral("Box"));
+    box.setValue(start);
+    box.setTag(QStringLiteral("marker"));
+    box.resize(80, 25);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy spy(&box, &OptionBox::Click);
+    for (qsizetype i = 0; i < afterEachClick.size(); ++i) {
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QCOMPARE(box.value(), afterEachClick[i]);
+        QCOMPARE(spy.count(), i + 1);
+    }
+    QCOMPARE(box.tag(), QStringLiteral("marker"));
+}
+
+void TestForm1Layout::optionBoxEvents_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QByteArray>("event");
+
+    QTest::newRow("AutoStartChk") << "AutoStartChk" << QByteArray(SIGNAL(AutoStartChkClick()));
+    QTest::newRow("AutoUnloadChk") << "AutoUnloadChk" << QByteArray(SIGNAL(AutoUnloadChkClick()));
+    QTest::newRow("UsingLANChk") << "UsingLANChk" << QByteArray(SIGNAL(UsingLANChkClick()));
+    QTest::newRow("ProxyChk") << "ProxyChk" << QByteArray(SIGNAL(ProxyChkClick()));
+}
+
+void TestForm1Layout::optionBoxEvents()
+{
+    QFETCH(QString, box);
+    QFETCH(QByteArray, event);
+
+    QSignalSpy spy(m_form.get(), event.constData());
+    auto *option = m_form->findChild<OptionBox *>(box);
+    QVERIFY(option);
+    option->setValue(option->value());
+    QCOMPARE(spy.count(), 0);
+    option->setValue(1);
+    option->setValue(0);
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestForm1Layout::validate_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("how"); // tab, backtab, mouse or shortcut
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("validated"); // -1: none
+
+    QTest::newRow("tab from domain") << "PropTB_0" << "tab" << "PropTB_1" << 0;
+    QTest::newRow("backtab from limit") << "PropTB_1" << "backtab" << "PropTB_0" << 1;
+    QTest::newRow("tab from password") << "PropTB_3" << "tab" << "Btn_1" << 3;
+    QTest::newRow("mouse from login to a caption") << "PropTB_2" << "mouse" << "PropTB_6" << 2;
+    QTest::newRow("mouse from domain to login") << "PropTB_0" << "mouse" << "PropTB_2" << 0;
+    QTest::newRow("shortcut from limit") << "PropTB_1" << "shortcut" << "AutoStartChk" << 1;
+    QTest::newRow("tab from a caption") << "PropTB_7" << "tab" << "PropTB_0" << -1;
+    QTest::newRow("tab from a button") << "Btn_22" << "tab" << "AutoStartChk" << -1;
+}
+
+void TestForm1Layout::validate()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, how);
+    QFETCH(QString, to);
+    QFETCH(int, validated);
+
+    showActive();
+    control(from)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control(from));
+    QSignalSpy spy(m_form.get(), &Form1::Validate);
+    if (how == QLatin1String("tab"))
+        QTest::keyClick(control(from), Qt::Key_Tab);
+    else if (how == QLatin1String("backtab"))
+        QTest::keyClick(control(from), Qt::Key_Backtab, Qt::ShiftModifier);
+    else if (how == QLatin1String("mouse"))
+        QTest::mouseClick(control(to), Qt::LeftButton);
+    else
+        QTest::keyClick(m_form.get(), Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), control(to));
+    if (validated < 0) {
+        QCOMPARE(spy.count(), 0);
+    } else {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toInt(), validated);
+    }
+}
+
+void TestForm1Layout::validateNotOnHideOrDeactivation_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::newRow("window hidden") << true;
+    QTest::newRow("other window activated") << false;
+}
+
+void TestForm1Layout::validateNotOnHideOrDeactivation()
+{
+    QFETCH(bool, hide);
+
+    showActive();
+    m_form->PropTB(2)->setFocus();
+    QSignalSpy spy(m_form.get(), &Form1::Validate);
+    QWidget other;
+    if (hide) {
+        m_form->hide();
+        QTRY_VERIFY(!m_form->isActiveWindow());
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_form->focusWidget(), m_form->PropTB(2));
+
+    // Coming back, the field has the focus again; leaving it later validates.
+    // (The offscreen platform keeps a hidden window as its focus window;
+    // activating another one first lets the form become active again.)
+    if (hide) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->PropTB(2));
+    QCOMPARE(spy.count(), 0);
+    QTest::keyClick(m_form->PropTB(2), Qt::Key_Tab);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toInt(), 2);
+}
+
+void TestForm1Layout::passwordMask()
+{
+    showActive();
+    QLineEdit *password = m_form->PropTB(3);
+    password->setFocus();
+    QTest::keyClicks(password, QStringLiteral("geHeim1"));
+    QCOMPARE(password->text(), QStringLiteral("geHeim1"));
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->displayText(), QStringLiteral("*******"));
+    // Captions cannot be edited.
+    m_form->PropTB(7)->setFocus();
+    QTest::keyClicks(m_form->PropTB(7), QStringLiteral("x"));
+    QCOMPARE(m_form->PropTB(7)->text(), QStringLiteral("Passwort"));
+}
+
+void TestForm1Layout::chartStartsHiddenWithSampleRows()
+{
+    MyChart *chart = m_form->MyChart();
+    QVERIFY(chart->isHidden());
+    QCOMPARE(chart->seriesNames(), (QStringList{"Traffic", "Limit"}));
+    QCOMPARE(chart->rowCount(), 4);
+    QVERIFY(chart->chart()->legend()->isVisible());
+    QVERIFY(chart->chart()->title().isEmpty());
+    QCOMPARE(m_form->Label1()->alignment(), Qt::AlignCenter);
+}
+
+void TestForm1Layout::showChart_data()
+{
+    QTest::addColumn<float>("limit");
+    QTest::addColumn<qreal>("highest"); // what the value axis must reach above
+
+    QTest::newRow("limit above the traffic") << 5000.0f << 5000.0;
+    QTest::newRow("traffic above the limit") << 1000.0f << 1900.5;
+    QTest::newRow("no limit") << 0.0f << 1900.5;
+}
+
+void TestForm1Layout::showChart()
+{
+    QFETCH(float, limit);
+    QFETCH(qreal, highest);
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->sizeChartToLayer();
+    m_form->showChart(threeMonths(limit));
+
+    MyChart *chart = m_form->MyChart();
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->geometry(), m_form->Layer()->contentsRect());
+    QVERIFY(chart->geometry().contains(m_form->Label1()->geometry())); // placeholder covered
+    QCOMPARE(chart->rowCount(), 3);
+    QCOMPARE(chart->rowLabels(), (QStringList{"jan 2024", "feb 2024", "mär 2024"}));
+    QCOMPARE(chart->trafficValues(), (QList<qreal>{1200, qreal(1900.5f), 800}));
+    QCOMPARE(chart->limitValues(), (QList<qreal>{limit, limit, limit}));
+    QCOMPARE(chart->seriesNames(), (QStringList{"Traffic", "Limit"}));
+    QCOMPARE(chart->axisMinimum(), 0.0);
+    QVERIFY2(chart->axisMaximum() > highest, qPrintable(QString::number(chart->axisMaximum())));
+
+    // A later result replaces every row.
+    StatisticsResult single = threeMonths(limit);
+    single.months.removeFirst();
+    single.months.removeFirst();
+    m_form->showChart(single);
+    QCOMPARE(chart->rowLabels(), QStringList{"mär 2024"});
+    QCOMPARE(chart->trafficValues(), QList<qreal>{800});
+}
+
+void TestForm1Layout::chartKeepsRepeatedLabelsApart()
+{
+    MyChart chart;
+    chart.setRows({{"januar", 1, 5}, {"januar", 2, 5}, {"", 3, 5}, {"", 4, 5}});
+    QCOMPARE(chart.rowCount(), 4);
+    QCOMPARE(chart.axisCategories().size(), 4);
+    QCOMPARE(chart.rowLabels(), (QStringList{"januar", "januar", "", ""}));
+    QCOMPARE(chart.trafficValues(), (QList<qreal>{1, 2, 3, 4}));
+}
+
+void TestForm1Layout::checkHost()
+{
+    CheckHost &host = *m_form;
+    for (int i = 0; i < 4; ++i)
+        m_form->PropTB(i)->setText(QStringLiteral("field %1").arg(i));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(host.fieldText(i), QStringLiteral("field %1").arg(i));
+
+    host.setStatusText(QStringLiteral(" Daten vollständig"));
+    QCOMPARE(m_form->statusText(), QStringLiteral(" Daten vollständig"));
+    host.setStatusText(QStringLiteral(" "));
+    QCOMPARE(m_form->StatusDisplay()->currentMessage(), QStringLiteral(" "));
+
+    host.setListing(QStringLiteral("jan 1 2\r\nfeb 3 4\r\n"));
+    QCOMPARE(m_form->Text1()->toPlainText().count(QLatin1String("jan 1 2")), 1);
+    QVERIFY(m_form->Text1()->toPlainText().contains(QLatin1String("feb 3 4")));
+    QVERIFY(!m_form->Text1()->toPlainText().contains(QLatin1String("Text1")));
+
+    QVERIFY(!host.autoUnloadChecked());
+    m_form->AutoUnloadChk()->setValue(1);
+    QVERIFY(host.autoUnloadChecked());
+    m_form->AutoUnloadChk()->setValue(2);
+    QVERIFY(host.autoUnloadChecked());
+
+    QSignalSpy unloading(m_form.get(), &Form1::Unloading);
+    host.unloadMainWindow();
+    QCOMPARE(unloading.count(), 1);
+    QVERIFY(m_form->isUnloaded());
+}
+
+void TestForm1Layout::banner()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    ClickableImage *image = m_form->Image1();
+    QCOMPARE(image->pixmap().size(), QSize(1020, 224));
+    QVERIFY(image->hasScaledContents());
+    QCOMPARE(image->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(image->cursor().pixmap().size(), QSize(32, 32));
+    QCOMPARE(image->toolTip(),
+             QStringLiteral("Klicken Sie hier, um noch mehr interessante "
+                            "Zizozod-Programme kennenzulernen ..."));
+
+    QSignalSpy spy(m_form.get(), &Form1::Image1Click);
+    QTest::mouseClick(image, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QTest::mouseClick(image, Qt::RightButton);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestForm1Layout::ticker()
+{
+    QCOMPARE(m_form->Ticker()->interval(), 500);
+    QVERIFY(m_form->Ticker()->isActive());
+    QSignalSpy spy(m_form.get(), &Form1::Tick);
+    QVERIFY(spy.wait(5000));
+    m_form->Unload();
+    QVERIFY(!m_form->Ticker()->isActive());
+}
+
+void TestForm1Layout::closeRequest_data()
+{
+    QTest::addColumn<bool>("userClose"); // else Unload() by the program
+    QTest::addColumn<bool>("withHook");
+    QTest::addColumn<bool>("cancel");    // the hook's answer
+    QTest::addColumn<bool>("unloaded");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("user close, no hook: hides") << true << false << false << false << false;
+    QTest::newRow("user close, hook cancels") << true << true << true << false << true;
+    QTest::newRow("user close, hook lets it go") << true << true << false << true << false;
+    QTest::newRow("program, no hook") << false << false << false << true << false;
+    QTest::newRow("program, hook cancels") << false << true << true << false << true;
+    QTest::newRow("program, hook lets it go") << false << true << false << true << false;
+}
+
+void TestForm1Layout::closeRequest()
+{
+    QFETCH(bool, userClose);
+    QFETCH(bool, withHook);
+    QFETCH(bool, cancel);
+    QFETCH(bool, unloaded);
+    QFETCH(bool, visible);
+
+    QList<int> reasons;
+    if (withHook)
+        m_form->setQueryUnload([&](int reason) {
+            reasons.append(reason);
+            return cancel;
+        });
+    showActive();
+    QSignalSpy unloading(m_form.get(), &Form1::Unloading);
+    if (userClose) {
+        // The window system's close box arrives as a spontaneous event.
+        QCloseEvent event;
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(m_form.get(), &event); // sendEvent() would clear the flag
+        if (event.isAccepted())
+            m_form->hide(); // what Qt does with an accepted close of a window
+    } else {
+        QCOMPARE(m_form->Unload(), unloaded);
+    }
+    QCOMPARE(m_form->isUnloaded(), unloaded);
+    QCOMPARE(unloading.count(), unloaded ? 1 : 0);
+    QCOMPARE(m_form->isVisible(), visible);
+    if (withHook)
+        QCOMPARE(reasons, QList<int>{userClose ? Form1::UserClose : Form1::ClosedByProgram});
+}
+
+QTEST_MAIN(TestForm1Layout)
+#include "tst_form1layout.moc"
