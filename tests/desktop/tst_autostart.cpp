@@ -1,0 +1,409 @@
+#include "common/tristatebox.h"
+#include "desktop/autostart.h"
+#include "desktop/commandline.h"
+#include "desktop/desktopentry.h"
+#include "desktop/registrystore_linux.h"
+#include "support/recordingmessageboxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// The check box as the main window has it: a change of value, by code or by
+// a click, runs the click handler; setting the same value runs nothing.
+class RecordingTriStateBox : public TriStateBox {
+public:
+    int value() const override { return m_value; }
+    void setValue(int value) override
+    {
+        if (value == m_value)
+            return;
+        m_value = value;
+        if (onClick)
+            onClick();
+    }
+    QString tag() const override { return m_tag; }
+    void setTag(const QString &tag) override { m_tag = tag; }
+
+    std::function<void()> onClick;
+
+private:
+    int m_value = 0;
+    QString m_tag;
+};
+
+const QString kExePath = QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Every file below a directory with its contents, to see that nothing changed.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readFile(path));
+    }
+    return files;
+}
+
+} // namespace
+
+class TestAutostart : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void noEntryNoShortcut();
+    void entryPresentIsLeftUntouched();
+    void hiddenEntryCountsAsAbsent();
+    void shortcutIsReplaced_data();
+    void shortcutIsReplaced();
+    void undeletableShortcut();
+    void notAShortcut_data();
+    void notAShortcut();
+    void movedProgramRewritten();
+    void clicksBeforeStartupChangeNothing();
+    void toggleWritesAndRemoves_data();
+    void toggleWritesAndRemoves();
+    void otherKeysUntouched_data();
+    void otherKeysUntouched();
+    void execLine_data();
+    void execLine();
+    void commandLine_data();
+    void commandLine();
+
+private:
+    QString autostartDir() const { return m_temp->path() + QStringLiteral("/config/autostart"); }
+    QString entryPath() const { return autostartDir() + QStringLiteral("/Zevur-Ezaz.desktop"); }
+    QString shortcutPath() const { return autostartDir() + QStringLiteral("/Zevur-Ezaz.lnk"); }
+    // Sets up box, store and autostart for a program at exePath and runs the start-up.
+    void start(const QString &exePath = kExePath);
+    QStringList entryCommand() const;
+
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<LinuxRegistryStore> m_store;
+    std::unique_ptr<Autostart> m_autostart;
+    RecordingMessageBoxes m_boxes;
+    RecordingTriStateBox m_box;
+};
+
+void TestAutostart::init()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    qputenv("HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/config")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_temp->path() + QStringLiteral("/xdg")));
+    m_store = std::make_unique<LinuxRegistryStore>();
+    m_boxes = RecordingMessageBoxes();
+    m_box = RecordingTriStateBox();
+}
+
+void TestAutostart::cleanup()
+{
+    m_autostart.reset();
+    m_store.reset();
+    if (m_temp)
+        QFile::setPermissions(autostartDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner);
+    m_temp.reset();
+}
+
+void TestAutostart::start(const QString &exePath)
+{
+    m_autostart = std::make_unique<Autostart>(*m_store, m_boxes, exePath);
+    m_box.onClick = [this] { m_autostart->ToggleAutostart(m_box); };
+    m_autostart->CheckAutostartEntry(m_box);
+}
+
+QStringList TestAutostart::entryCommand() const
+{
+    return SplitDesktopExecValue(ReadDesktopEntryValue(entryPath(), QStringLiteral("Exec")));
+}
+
+void TestAutostart::noEntryNoShortcut()
+{
+    start();
+    QCOMPARE(m_box.value(), 0);
+    QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QVERIFY(snapshot(m_temp->path()).isEmpty());
+    QVERIFY(m_boxes.shown.isEmpty());
+}
+
+void TestAutostart::entryPresentIsLeftUntouched()
+{
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Zevur-Ezaz\n"
+                             "Exec=/somewhere/else /AUTOSTART\n";
+    writeFile(entryPath(), entry);
+    start();
+    QCOMPARE(m_box.value(), 1);
+    QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QCOMPARE(readFile(entryPath()), entry);
+}
+
+// A desktop's own autostart settings switch an entry off with Hidden=true.
+void TestAutostart::hiddenEntryCountsAsAbsent()
+{
+    writeFile(entryPath(), "[Desktop Entry]\nType=Application\nName=Zevur-Ezaz\n"
+                           "Exec=/somewhere/else /AUTOSTART\nHidden=true\n");
+    start();
+    QCOMPARE(m_box.value(), 0);
+    m_box.setValue(1);
+    QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
+    QVERIFY(!readFile(entryPath()).contains("Hidden"));
+}
+
+void TestAutostart::shortcutIsReplaced_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("normal shortcut") << false;
+    QTest::newRow("read-only shortcut") << true;
+}
+
+void TestAutostart::shortcutIsReplaced()
+{
+    QFETCH(bool, readOnly);
+    writeFile(shortcutPath(), "shortcut");
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(shortcutPath(), QFileDevice::ReadOwner));
+
+    start();
+
+    QVERIFY(!QFileInfo::exists(shortcutPath()));
+    QCOMPARE(m_box.value(), 1);
+    QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
+    QVERIFY(m_boxes.shown.isEmpty());
+    // Written beside and renamed: no temporary file is left behind.
+    QCOMPARE(QDir(autostartDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Zevur-Ezaz.desktop")});
+}
+
+// Deleting depends on the directory: in one the user cannot write to, the
+// shortcut stays, the user is told, and the routine still goes on.
+void TestAutostart::undeletableShortcut()
+{
+    if (geteuid() == 0)
+        QSKIP("permissions do not bind root");
+    writeFile(shortcutPath(), "shortcut");
+    QVERIFY(QFile::setPermissions(autostartDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    start();
+
+    QVERIFY(QFileInfo::exists(shortcutPath()));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("Datei nicht löschbar: ") + shortcutPath());
+    QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Information);
+    QCOMPARE(m_boxes.shown[0].buttons, MessageBoxes::Buttons::Ok);
+    QCOMPARE(m_box.value(), 1);
+    QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QVERIFY(!QFileInfo::exists(entryPath()));
+}
+
+// Only a normal file of that name is a shortcut: a hidden one or a folder stays.
+void TestAutostart::notAShortcut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("hidden shortcut") << QStringLiteral(".Zevur-Ezaz.lnk") << false;
+    QTest::newRow("folder of that name") << QStringLiteral("Zevur-Ezaz.lnk") << true;
+}
+
+void TestAutostart::notAShortcut()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    const QString path = autostartDir() + u'/' + name;
+    if (folder)
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeFile(path, "shortcut");
+
+    start();
+
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(m_box.value(), 0);
+    QVERIFY(!QFileInfo::exists(entryPath()));
+    QVERIFY(m_boxes.shown.isEmpty());
+}
+
+void TestAutostart::movedProgramRewritten()
+{
+    start(QStringLiteral("/old/place/zevur-ezaz"));
+    m_box.setValue(1);
+    QCOMPARE(entryCommand().value(0), QStringLiteral("/old/place/zevur-ezaz"));
+
+    m_box = RecordingTriStateBox();
+    start(kExePath);
+    QCOMPARE(m_box.value(), 1);
+    QCOMPARE(entryCommand().value(0), QStringLiteral("/old/place/zevur-ezaz"));
+
+    m_box.setValue(0);
+    QVERIFY(!QFileInfo::exists(entryPath()));
+    m_box.setValue(1);
+    QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
+}
+
+// Without the marker a click (the start-up setting of the box) writes nothing.
+void TestAutostart::clicksBeforeStartupChangeNothing()
+{
+    m_autostart = std::make_unique<Autostart>(*m_store, m_boxes, kExePath);
+    m_box.onClick = [this] { m_autostart->ToggleAutostart(m_box); };
+    m_box.setValue(1);
+    QVERIFY(!QFileInfo::exists(entryPath()));
+
+    writeFile(entryPath(), "[Desktop Entry]\nExec=/x\n");
+    m_box.setValue(0);
+    QVERIFY(QFileInfo::exists(entryPath()));
+}
+
+void TestAutostart::toggleWritesAndRemoves_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("checked") << 1;
+    QTest::newRow("grayed") << 2;
+}
+
+void TestAutostart::toggleWritesAndRemoves()
+{
+    QFETCH(int, value);
+    start();
+    m_box.setValue(value);
+    QVERIFY(QFileInfo::exists(entryPath()));
+    QVERIFY(AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), false, false));
+    m_box.setValue(0);
+    QVERIFY(!QFileInfo::exists(entryPath()));
+    QVERIFY(!AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), false, false));
+}
+
+// The machine-wide root and the run-once key stand for nothing on Linux: the
+// system's autostart directory is neither read nor written.
+void TestAutostart::otherKeysUntouched_data()
+{
+    QTest::addColumn<bool>("allUsers");
+    QTest::addColumn<bool>("once");
+    QTest::newRow("all users") << true << false;
+    QTest::newRow("once") << false << true;
+    QTest::newRow("all users, once") << true << true;
+}
+
+void TestAutostart::otherKeysUntouched()
+{
+    QFETCH(bool, allUsers);
+    QFETCH(bool, once);
+    writeFile(m_temp->path() + QStringLiteral("/xdg/autostart/Zevur-Ezaz.desktop"),
+              "[Desktop Entry]\nExec=/usr/bin/zevur-ezaz /AUTOSTART\n");
+    const auto before = snapshot(m_temp->path());
+
+    QVERIFY(!AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), allUsers, once));
+    AutostartAdd(*m_store, QStringLiteral("Zevur-Ezaz"), QStringLiteral("/x /AUTOSTART"),
+                 allUsers, once);
+    QCOMPARE(snapshot(m_temp->path()), before);
+    AutostartRemove(*m_store, QStringLiteral("Zevur-Ezaz"), allUsers, once);
+    QCOMPARE(snapshot(m_temp->path()), before);
+
+    start();
+    QCOMPARE(m_box.value(), 0);
+    QCOMPARE(snapshot(m_temp->path()), before);
+}
+
+// The Exec line as the file holds it: the program always quoted; ", `, $ and
+// \ escaped inside the quotes, and the backslashes once more for the file.
+void TestAutostart::execLine_data()
+{
+    QTest::addColumn<QString>("exePath");
+    QTest::addColumn<QString>("execLine");
+
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/zevur-ezaz")
+                           << QStringLiteral("Exec=\"/usr/bin/zevur-ezaz\" /AUTOSTART");
+    QTest::newRow("blanks") << QStringLiteral("/home/anna/Meine Programme/zevur-ezaz")
+                            << QStringLiteral(
+                                   "Exec=\"/home/anna/Meine Programme/zevur-ezaz\" /AUTOSTART");
+    QTest::newRow("dollar") << QStringLiteral("/opt/$HOME/zevur-ezaz")
+                            << QStringLiteral("Exec=\"/opt/\\\\$HOME/zevur-ezaz\" /AUTOSTART");
+    QTest::newRow("quote") << QStringLiteral("/opt/a\"b c/zevur-ezaz")
+                           << QStringLiteral("Exec=\"/opt/a\\\\\"b c/zevur-ezaz\" /AUTOSTART");
+    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/zevur-ezaz")
+                               << QStringLiteral("Exec=\"/opt/a\\\\\\\\b/zevur-ezaz\" /AUTOSTART");
+    QTest::newRow("backtick and percent")
+        << QStringLiteral("/opt/`x` 100%/zevur-ezaz")
+        << QStringLiteral("Exec=\"/opt/\\\\`x\\\\` 100%%/zevur-ezaz\" /AUTOSTART");
+}
+
+void TestAutostart::execLine()
+{
+    QFETCH(QString, exePath);
+    QFETCH(QString, execLine);
+    start(exePath);
+    m_box.setValue(1);
+
+    const QStringList lines = QString::fromUtf8(readFile(entryPath())).split(u'\n');
+    QVERIFY(lines.contains(execLine));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    QVERIFY(lines.contains(QStringLiteral("Name=Zevur-Ezaz")));
+    QVERIFY(lines.contains(QStringLiteral("Icon=zevur-ezaz")));
+    QCOMPARE(entryCommand(), (QStringList{exePath, QStringLiteral("/AUTOSTART")}));
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
+    QProcess validate;
+    validate.start(validator, {entryPath()});
+    QVERIFY(validate.waitForFinished());
+    const QByteArray output = validate.readAllStandardOutput() + validate.readAllStandardError();
+    QVERIFY2(validate.exitCode() == 0 && !output.contains("error"), output.constData());
+}
+
+// The command line stored for the entry keeps the program one word.
+void TestAutostart::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("joined");
+
+    QTest::newRow("plain") << QStringList{QStringLiteral("/usr/bin/z"), QStringLiteral("/AUTOSTART")}
+                           << QStringLiteral("/usr/bin/z /AUTOSTART");
+    QTest::newRow("blanks") << QStringList{QStringLiteral("C:\\Program Files\\Z\\z.exe"),
+                                           QStringLiteral("/AUTOSTART")}
+                            << QStringLiteral("\"C:\\Program Files\\Z\\z.exe\" /AUTOSTART");
+    QTest::newRow("quote") << QStringList{QStringLiteral("/opt/a\"b/z")}
+                           << QStringLiteral("\"/opt/a\\\"b/z\"");
+    QTest::newRow("backslashes before a quote")
+        << QStringList{QStringLiteral("a\\\\\"b")} << QStringLiteral("\"a\\\\\\\\\\\"b\"");
+    QTest::newRow("trailing backslash") << QStringList{QStringLiteral("a b\\")}
+                                        << QStringLiteral("\"a b\\\\\"");
+    QTest::newRow("empty argument") << QStringList{QStringLiteral("z"), QString()}
+                                    << QStringLiteral("z \"\"");
+}
+
+void TestAutostart::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, joined);
+    QCOMPARE(JoinCommandLine(arguments), joined);
+    QCOMPARE(SplitCommandLine(joined), arguments);
+}
+
+QTEST_GUILESS_MAIN(TestAutostart)
+#include "tst_autostart.moc"

@@ -1,0 +1,173 @@
+#include "common/appstate.h"
+#include "desktop/showmainwindow.h"
+#include "desktop/trayicon.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+QIcon testIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::darkGreen);
+    return QIcon(pixmap);
+}
+
+const QString kProgramTip = QStringLiteral(" Zevur-Ezaz: Klicken für Dialog ... ");
+
+} // namespace
+
+class TestTrayIcon : public QObject {
+    Q_OBJECT
+private slots:
+    void activation_data();
+    void activation();
+    void noContextMenu();
+    void tip_data();
+    void tip();
+    void removedIconIsGone();
+    void hideOrMinimize_data();
+    void hideOrMinimize();
+    void noTrayOnOffscreenMinimizes();
+    void showMainWindowRestoresMinimized();
+};
+
+// The main window as the program wires it: a press on the icon shows it
+// through ShowMainWindow, which also ends autostart mode.
+void TestTrayIcon::activation_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("shows");
+
+    QTest::newRow("left press") << QSystemTrayIcon::Trigger << true;
+    QTest::newRow("right press") << QSystemTrayIcon::Context << true;
+    QTest::newRow("double-click") << QSystemTrayIcon::DoubleClick << false;
+    QTest::newRow("middle button") << QSystemTrayIcon::MiddleClick << false;
+    QTest::newRow("unknown") << QSystemTrayIcon::Unknown << false;
+}
+
+void TestTrayIcon::activation()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, shows);
+
+    AppState state;
+    state.AutoStartMode = true;
+    QWidget form1;
+    TrayIcon tray;
+    QObject::connect(&tray, &TrayIcon::pressed, [&] { ShowMainWindow(state, form1); });
+    tray.TrayAdd(0, testIcon(), kProgramTip);
+    QSystemTrayIcon *icon = tray.icon(0);
+    QVERIFY(icon);
+
+    emit icon->activated(reason);
+
+    QCOMPARE(form1.isVisible(), shows);
+    QCOMPARE(state.AutoStartMode, !shows);
+}
+
+void TestTrayIcon::noContextMenu()
+{
+    TrayIcon tray;
+    tray.TrayAdd(0, testIcon(), kProgramTip);
+    QVERIFY(tray.icon(0));
+    QCOMPARE(tray.icon(0)->contextMenu(), nullptr);
+}
+
+void TestTrayIcon::tip_data()
+{
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("shown");
+
+    const QString exact(63, u'x');
+    QTest::newRow("the program's tip") << kProgramTip << kProgramTip;
+    QTest::newRow("63 characters") << exact << exact;
+    QTest::newRow("64 characters") << exact + u'y' << exact;
+    QTest::newRow("much longer") << exact + QString(100, u'ü') << exact;
+}
+
+void TestTrayIcon::tip()
+{
+    QFETCH(QString, tip);
+    QFETCH(QString, shown);
+    TrayIcon tray;
+    tray.TrayAdd(0, testIcon(), tip);
+    QVERIFY(tray.icon(0));
+    QCOMPARE(tray.icon(0)->toolTip(), shown);
+}
+
+void TestTrayIcon::removedIconIsGone()
+{
+    TrayIcon tray([] { return true; });
+    tray.TrayAdd(0, testIcon(), kProgramTip);
+    QVERIFY(tray.trayVisible());
+    tray.TrayRemove(0);
+    QCOMPARE(tray.icon(0), nullptr);
+    QVERIFY(!tray.trayVisible());
+}
+
+// Hiding is only safe with an icon to come back by; otherwise the window is
+// minimized and stays in reach.
+void TestTrayIcon::hideOrMinimize_data()
+{
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("iconAdded");
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("tray with icon") << true << true << true;
+    QTest::newRow("tray, no icon") << true << false << false;
+    QTest::newRow("no tray") << false << true << false;
+}
+
+void TestTrayIcon::hideOrMinimize()
+{
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, iconAdded);
+    QFETCH(bool, hidden);
+
+    TrayIcon tray([=] { return trayAvailable; });
+    if (iconAdded)
+        tray.TrayAdd(0, testIcon(), kProgramTip);
+    QWidget form1;
+    form1.show();
+
+    tray.hideOrMinimize(form1);
+
+    QCOMPARE(form1.isVisible(), !hidden);
+    QCOMPARE(form1.isMinimized(), !hidden);
+}
+
+// The offscreen platform has no notification area, like a desktop without one.
+void TestTrayIcon::noTrayOnOffscreenMinimizes()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    TrayIcon tray;
+    tray.TrayAdd(0, testIcon(), kProgramTip);
+    QVERIFY(!tray.trayVisible());
+
+    QWidget form1;
+    tray.hideOrMinimize(form1);
+    QVERIFY(form1.isVisible());
+    QVERIFY(form1.isMinimized());
+}
+
+void TestTrayIcon::showMainWindowRestoresMinimized()
+{
+    AppState state;
+    state.AutoStartMode = true;
+    QWidget form1;
+    form1.showMinimized();
+
+    ShowMainWindow(state, form1);
+
+    QVERIFY(form1.isVisible());
+    QVERIFY(!form1.isMinimized());
+    QVERIFY(!state.AutoStartMode);
+}
+
+QTEST_MAIN(TestTrayIcon)
+#include "tst_trayicon.moc"
