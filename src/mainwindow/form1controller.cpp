@@ -15,6 +15,7 @@
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/paths.h"
+#include "settings/proxysettings.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
 #include "traffic/numbers.h"
@@ -23,18 +24,13 @@
 #include <QPushButton>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 const QString kAutostartSwitch = QStringLiteral("/AUTOSTART");
 const QString kAutoUnloadKey = QStringLiteral("AutoUnload");
 const QString kUseProxyKey = QStringLiteral("UseProxy");
-const QString kProxyNameKey = QStringLiteral("ProxyName");
-const QString kProxyPortKey = QStringLiteral("ProxyPort");
 const QString kLanKey = QStringLiteral("LAN");
-const QString kDefaultProxyName = QStringLiteral("MeinProxy");
-const QString kDefaultProxyPort = QStringLiteral("8080");
 
 constexpr int kTrayIconNumber = 0;
 constexpr int kStatusTicks = 30;
@@ -42,25 +38,14 @@ constexpr int kFieldCount = 4;
 
 enum Command { Check = 0, Hide = 1, Info = 20, Help = 21, End = 22 };
 
-// The leading number of a stored text, rounded half to even as the
-// conversion to a whole number does; a number beyond the 32-bit range is
-// no usable value and gives 0, like a text without a number.
-qint32 storedWholeNumber(const QString &text)
-{
-    const double rounded = std::nearbyint(LeadingNumber(text));
-    if (rounded < double(std::numeric_limits<qint32>::min())
-        || rounded > double(std::numeric_limits<qint32>::max()))
-        return 0;
-    return qint32(rounded);
-}
-
 // The state of an on/off box from its stored text. The program itself
-// writes only "0" and "1"; a text edited by hand is read as a whole number
-// and everything other than 0 counts as on, so the box is never left grayed
-// or in a state the user cannot click back.
+// writes only "0" and "1"; a text edited by hand is read by its leading
+// number, rounded half to even to a whole number, and everything other
+// than 0 counts as on, so the box is never left grayed or in a state the
+// user cannot click back to.
 int storedBoxState(const QString &text)
 {
-    return storedWholeNumber(text) != 0 ? 1 : 0;
+    return std::nearbyint(LeadingNumber(text)) != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -156,15 +141,8 @@ void MainWindowController::loadOptions()
     AppSettings &settings = m_seams.settings;
     m_form.AutoUnloadChk()->setValue(storedBoxState(settings.GetAppSetting(kAutoUnloadKey, 0)));
     m_form.ProxyChk()->setValue(storedBoxState(settings.GetAppSetting(kUseProxyKey, 0)));
-    loadProxySettings();
+    LoadProxySettings(m_state, settings);
     m_form.UsingLANChk()->setValue(storedBoxState(settings.GetAppSetting(kLanKey, 0)));
-}
-
-void MainWindowController::loadProxySettings()
-{
-    m_state.ProxyName = m_seams.settings.GetAppSetting(kProxyNameKey, kDefaultProxyName);
-    m_state.ProxyPort =
-        storedWholeNumber(m_seams.settings.GetAppSetting(kProxyPortKey, kDefaultProxyPort));
 }
 
 // Only the switch alone selects autostart mode: anything else on the
@@ -348,6 +326,8 @@ void MainWindowController::ServeDependenciesLANtoPROXY()
     proxy->setEnabled(lanChecked());
     if (!lanChecked())
         proxy->setValue(0);
+    if (proxy->value() != 0 && m_state.FormReady)
+        EditProxySettings(m_state, m_seams.boxes, m_seams.settings);
 }
 
 void MainWindowController::Image1Click()

@@ -109,7 +109,6 @@ private:
     void connectForm();
     void loadFields();
     void loadOptions();
-    void loadProxySettings();
     void decideAutoStartMode();
     void addTrayIcon();
     void startCheck();

@@ -63,6 +63,8 @@ private slots:
     // options
     void autostartOptionWritesEntry();
     void uncheckingLanUnchecksProxy();
+    void checkingProxyOpensDialog_data();
+    void checkingProxyOpensDialog();
 
     // automatic check
     void noConnectionKeepsPolling();
@@ -321,7 +323,7 @@ void TestForm1Behaviour::storedProxy_data()
     QTest::newRow("no number") << "p" << "http" << "p" << 0;
     QTest::newRow("rounded half to even, down") << "p" << "80.5" << "p" << 80;
     QTest::newRow("rounded half to even, up") << "p" << "81.5" << "p" << 82;
-    QTest::newRow("beyond 32 bits") << "p" << "1e12" << "p" << 0;
+    QTest::newRow("beyond 32 bits: the nearest end") << "p" << "1e12" << "p" << 2147483647;
 }
 
 void TestForm1Behaviour::storedProxy()
@@ -570,6 +572,42 @@ void TestForm1Behaviour::uncheckingLanUnchecksProxy()
     program.form->UsingLANChk()->click();
     QVERIFY(program.form->ProxyChk()->isEnabled());
     QCOMPARE(program.form->ProxyChk()->value(), 0);
+}
+
+void TestForm1Behaviour::checkingProxyOpensDialog_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("proxyName");
+    QTest::addColumn<int>("proxyPort");
+
+    QTest::newRow("entered") << "proxy.firma.example:3128" << "proxy.firma.example" << 3128;
+    QTest::newRow("cancelled: the box stays checked") << "" << "MeinProxy" << 8080;
+}
+
+void TestForm1Behaviour::checkingProxyOpensDialog()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, proxyName);
+    QFETCH(int, proxyPort);
+
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
+    program.start();
+    program.boxes.inputs = {entry};
+
+    program.form->ProxyChk()->click();
+
+    QCOMPARE(program.boxes.asked.size(), 1);
+    QCOMPARE(program.boxes.asked[0].defaultText, QStringLiteral("MeinProxy:8080"));
+    QCOMPARE(program.form->ProxyChk()->value(), 1);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("1"));
+    QCOMPARE(program.state.ProxyName, proxyName);
+    QCOMPARE(program.state.ProxyPort, proxyPort);
+
+    // Unchecking it again asks nothing.
+    program.form->ProxyChk()->click();
+    QCOMPARE(program.boxes.asked.size(), 1);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("0"));
 }
 
 // Autostart mode with complete settings pointed at the site.
