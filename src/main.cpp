@@ -1,3 +1,4 @@
+#include "check/headlessdispatch.h"
 #include "common/appstate.h"
 #include "common/messageboxes.h"
 #include "desktop/connectionapi.h"
@@ -30,8 +31,9 @@ QString commandLineText()
 
 int main(int argc, char *argv[])
 {
-    // HEADLESS CHECK (--check): handled here, before any window or seam exists.
-
+    // Command-line options ("--check" ...) run without any window or display.
+    if (const std::optional<int> exitCode = HeadlessDispatch(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     // The per-user settings, the INI file and the secret store use names of
     // their own; these only name the process and let the desktop match the
