@@ -1,0 +1,307 @@
+# Shared steps of the desktop end-to-end suites. Sourced by a suite that runs
+# inside tools/desktop-testbed.sh (DISPLAY, HOME, TESTBED_DIR ... are set).
+#
+# A suite calls e2e_begin first, names each step with `step`, and ends with
+# e2e_pass. A failing check calls `fail`: the screen, the program's output
+# and the web server's log are kept in the artifact folder for a look.
+# Everything a suite starts through these functions is ended by its process
+# id when the suite ends.
+
+set -euo pipefail
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_TOOLS=$(cd "$E2E_HERE/../../tools" && pwd)
+
+# The programs under test; ctest sets them, by hand the defaults of a build
+# in build/ are used.
+: "${ZEVUR_BINARY:=$E2E_HERE/../../build/src/zevur-ezaz}"
+: "${ZEVUR_FIELDS_TOOL:=$E2E_HERE/../../build/tests/e2e/zevur-e2e-fields}"
+: "${ZEVUR_SETTINGS_TOOL:=$E2E_HERE/../../build/tools/zevur-demo-settings}"
+
+e2e_pids=()
+e2e_sites=()
+e2e_step_number=0
+e2e_step_name=start
+
+# e2e_begin [ARTIFACT_DIR]: the folder for what a failing step leaves behind
+# (default: e2e-artifacts/<suite> in the current folder); emptied now, so
+# that it only ever holds the last run's failure.
+e2e_begin() {
+  E2E_ARTIFACTS=${1:-$PWD/e2e-artifacts/$(basename "$0" .sh)}
+  rm -rf "$E2E_ARTIFACTS"
+  mkdir -p "$E2E_ARTIFACTS"
+  E2E_WORK=$TESTBED_DIR/e2e
+  mkdir -p "$E2E_WORK"
+  trap e2e_end EXIT
+  [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run the suite through tools/desktop-testbed.sh" >&2; exit 1; }
+}
+
+e2e_end() {
+  local status=$?
+  local i
+  if [ "$status" -ne 0 ]; then
+    e2e_keep_artifacts
+  fi
+  for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
+    kill "${e2e_pids[i]}" 2>/dev/null || true
+  done
+  for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
+    wait "${e2e_pids[i]}" 2>/dev/null || true
+  done
+  for i in "${e2e_sites[@]}"; do
+    bash "$E2E_TOOLS/statistics-server.sh" stop "$i" || true
+  done
+  exit "$status"
+}
+
+e2e_keep_artifacts() {
+  local name
+  name=$(printf '%02d-%s' "$e2e_step_number" "$(echo "$e2e_step_name" | tr -c 'A-Za-z0-9\n' '-' | cut -c1-50)")
+  import -window root "$E2E_ARTIFACTS/$name-screen.png" 2>/dev/null || true
+  cp "$E2E_WORK"/*.log "$E2E_ARTIFACTS/" 2>/dev/null || true
+  for i in "${e2e_sites[@]}"; do
+    cp "$i/access.log" "$E2E_ARTIFACTS/access.log" 2>/dev/null || true
+  done
+  echo "artifacts of the failed step: $E2E_ARTIFACTS" >&2
+}
+
+step() {
+  e2e_step_number=$((e2e_step_number + 1))
+  e2e_step_name=$1
+  echo "-- $e2e_step_number. $1 ($(date +%T.%N | cut -c1-12))"
+}
+
+fail() {
+  echo "FAILED in step $e2e_step_number ($e2e_step_name): $*" >&2
+  exit 1
+}
+
+e2e_pass() {
+  echo "PASS: $e2e_step_number steps"
+}
+
+# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# Runs a process in the background and ends it with the suite.
+# spawn LOGNAME COMMAND...; the id is in $spawned.
+spawn() {
+  local log=$E2E_WORK/$1.log
+  shift
+  "$@" >>"$log" 2>&1 &
+  spawned=$!
+  e2e_pids+=("$spawned")
+}
+
+free_port() {
+  local port=$((20000 + RANDOM % 20000))
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((port + 1))
+  done
+  echo "$port"
+}
+
+# start_site NAME LOGIN PASSWORD: nginx with the generated statistics page
+# behind basic authentication; sets SITE_DIR and SITE_PORT.
+start_site() {
+  SITE_DIR=$E2E_WORK/$1
+  SITE_PORT=$(free_port)
+  e2e_sites+=("$SITE_DIR")
+  bash "$E2E_TOOLS/statistics-server.sh" start "$SITE_DIR" "$SITE_PORT" "$2" "$3" >/dev/null
+  : >"$SITE_DIR/access.log"
+}
+
+# Requests that got the page with this user's credentials. Qt asks without
+# credentials first and repeats the request after the 401; only the answered
+# one counts.
+authenticated_fetches() {
+  awk -v user="$1" '$3 == user && $9 == 200 && $7 == "/logs/traffic.html"' "$SITE_DIR/access.log" | wc -l
+}
+
+# Every request that carried this user's name, whatever the answer.
+requests_as() {
+  awk -v user="$1" '$3 == user' "$SITE_DIR/access.log" | wc -l
+}
+
+# install_copy DIR: a portable copy of the program (its INI file beside it).
+install_copy() {
+  mkdir -p "$1"
+  cp "$ZEVUR_BINARY" "$1/zevur-ezaz"
+  echo "$1/zevur-ezaz"
+}
+
+# start_program LOGNAME [VAR=VALUE...] PROGRAM [ARG...]: as a person starts
+# it, on the test bed's display; the id is in $program_pid.
+start_program() {
+  local log=$1
+  shift
+  spawn "$log" env "$@"
+  program_pid=$spawned
+}
+
+# program_exit PID SECONDS: waits for the program to end by itself and sets
+# exit_status; fails when it is still running after SECONDS. Not in a
+# subshell: only this shell can collect the status of its child.
+program_exit() {
+  local pid=$1
+  exit_status=0
+  wait_for "$2" eval "! kill -0 $pid" || return 1
+  wait "$pid" || exit_status=$?
+}
+
+# The main window: the mapped top-level window titled "Zevur-Ezaz" that is
+# larger than a tray icon.
+find_main_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Zevur-Ezaz$' 2>/dev/null); do
+    [ "$(window_width "$id")" -gt 100 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+window_width() {
+  xwininfo -id "$1" | awk '/^  Width:/ {print $2}'
+}
+
+# Withdrawn (hidden by the program), Iconic (minimized) or Normal, from the
+# state the window manager keeps on the window.
+wm_state() {
+  local state
+  state=$(xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}')
+  echo "${state:-Withdrawn}"
+}
+
+is_withdrawn() {
+  is_hidden "$1" && [ "$(wm_state "$1")" = Withdrawn ]
+}
+
+is_minimized() {
+  [ "$(wm_state "$1")" = Iconic ]
+}
+
+# IsViewable, IsUnMapped or IsUnviewable.
+map_state() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'
+}
+
+is_viewable() {
+  [ "$(map_state "$1")" = IsViewable ]
+}
+
+is_hidden() {
+  local state
+  state=$(map_state "$1")
+  [ "$state" = IsUnMapped ] || [ "$state" = IsUnviewable ]
+}
+
+# Any window of the program mapped at all (tray icons excepted).
+any_program_window_visible() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname zevur-ezaz 2>/dev/null); do
+    [ "$(window_width "$id")" -gt 32 ] && return 0
+  done
+  return 1
+}
+
+# The icon docked in the panel: the program's small mapped window.
+find_tray_icon() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname zevur-ezaz 2>/dev/null); do
+    [ "$(window_width "$id")" -le 32 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+# A message box of the program: a mapped window with this title.
+find_window_titled() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .
+}
+
+window_position() {
+  xwininfo -id "$1" | awk '/Absolute upper-left [XY]:/ {printf "%s ", $4}'
+}
+
+# A window just mapped or restored may still be placed by the window
+# manager: its position has to hold still before a click can aim at it.
+settled_position() {
+  local before now
+  before=$(window_position "$1")
+  for _ in $(seq 50); do
+    sleep 0.1
+    now=$(window_position "$1")
+    [ "$now" = "$before" ] && { echo "$now"; return 0; }
+    before=$now
+  done
+  return 1
+}
+
+# click_in WINDOW DX DY: a real pointer click at a point of the window.
+click_in() {
+  local position
+  position=$(settled_position "$1") || fail "window $1 does not hold still"
+  position=($position)
+  xdotool mousemove --sync $((position[0] + $2)) $((position[1] + $3)) click 1
+}
+
+# click_center WINDOW
+click_center() {
+  local w h
+  w=$(window_width "$1")
+  h=$(xwininfo -id "$1" | awk '/^  Height:/ {print $2}')
+  click_in "$1" $((w / 2)) $((h / 2))
+}
+
+# keys_to WINDOW KEY...: activates the window and presses the keys there.
+keys_to() {
+  local window=$1
+  shift
+  xdotool windowactivate --sync "$window"
+  xdotool key --clearmodifiers --delay 60 "$@"
+}
+
+# type_to WINDOW TEXT: types TEXT into the focused control of WINDOW.
+type_to() {
+  xdotool windowactivate --sync "$1"
+  xdotool type --clearmodifiers --delay 40 -- "$2"
+}
+
+# The window manager's frame around a window (the window itself without one).
+frame_of() {
+  local id=$1 parent
+  while :; do
+    parent=$(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $4}')
+    case $(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $5}') in
+      "(the") echo "$id"; return 0 ;;
+    esac
+    id=$parent
+  done
+}
+
+screenshot() {
+  import -window "$1" "$2"
+}
+
+# fields_of INI: the fields the program stored, one INDEX=TEXT line each.
+fields_of() {
+  "$ZEVUR_FIELDS_TOOL" "$1"
+}
+
+field_of() {
+  fields_of "$1" | sed -n "s/^$2=//p"
+}
+
+has_password_key() {
+  fields_of "$1" | grep -q '^3='
+}
+
+# The password QtKeychain stored for the program in the session's secret store.
+stored_secret() {
+  secret-tool lookup server Zevur-Ezaz user password
+}
