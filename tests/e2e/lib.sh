@@ -166,8 +166,11 @@ find_main_window() {
   return 1
 }
 
+# 0 for a window that is gone meanwhile.
 window_width() {
-  xwininfo -id "$1" | awk '/^  Width:/ {print $2}'
+  local width
+  width=$(xwininfo -id "$1" 2>/dev/null | awk '/^  Width:/ {print $2}')
+  echo "${width:-0}"
 }
 
 # Withdrawn (hidden by the program), Iconic (minimized) or Normal, from the
@@ -247,7 +250,17 @@ click_in() {
   local position
   position=$(settled_position "$1") || fail "window $1 does not hold still"
   position=($position)
-  xdotool mousemove --sync $((position[0] + $2)) $((position[1] + $3)) click 1
+  pointer_to $((position[0] + $2)) $((position[1] + $3))
+  xdotool click 1
+}
+
+# Moves the pointer and waits until it is there. --sync waits for a motion,
+# so it would hang when the pointer is already in place.
+pointer_to() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" = "$1" ] && [ "$Y" = "$2" ] && return 0
+  xdotool mousemove --sync "$1" "$2"
 }
 
 # click_center WINDOW
