@@ -19,6 +19,7 @@
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
 #include "traffic/numbers.h"
+#include "traffic/transferproxy.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,8 +188,12 @@ void MainWindowController::BtnClick(int index)
     }
 }
 
+// The proxy the user entered is used while "Benutze Prox&y" is on (which
+// needs "Benutze &LAN"); otherwise the system's proxy configuration.
 void MainWindowController::startCheck()
 {
+    m_inet->setProxy(TransferProxy(m_form.ProxyChk()->value() == 1 && lanChecked(),
+                                   m_state.ProxyName, m_state.ProxyPort));
     m_cycle->StartTrafficRequest();
 }
 

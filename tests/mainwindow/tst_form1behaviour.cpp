@@ -5,6 +5,7 @@
 #include "mainwindow/pointer.h"
 #include "desktop/trayicon.h"
 #include "programfixture.h"
+#include "support/testhttpproxy.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "traffic/checkcycle.h"
@@ -65,6 +66,8 @@ private slots:
     void uncheckingLanUnchecksProxy();
     void checkingProxyOpensDialog_data();
     void checkingProxyOpensDialog();
+    void checkGoesThroughProxy_data();
+    void checkGoesThroughProxy();
 
     // automatic check
     void noConnectionKeepsPolling();
@@ -90,6 +93,9 @@ void TestForm1Behaviour::initTestCase()
     // The offscreen platform has no notification area and says so on every icon.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
     QLocale::setDefault(QLocale::c());
+    // Checks without the proxy option use the system's proxy configuration.
+    for (const char *proxy : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(proxy);
     QStandardPaths::setTestModeEnabled(true);
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -608,6 +614,44 @@ void TestForm1Behaviour::checkingProxyOpensDialog()
     program.form->ProxyChk()->click();
     QCOMPARE(program.boxes.asked.size(), 1);
     QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("0"));
+}
+
+void TestForm1Behaviour::checkGoesThroughProxy_data()
+{
+    QTest::addColumn<QString>("lan");
+    QTest::addColumn<QString>("useProxy");
+    QTest::addColumn<bool>("throughProxy");
+
+    QTest::newRow("proxy option on") << "1" << "1" << true;
+    QTest::newRow("proxy option off") << "1" << "0" << false;
+    QTest::newRow("proxy stored but LAN off") << "0" << "1" << false;
+}
+
+void TestForm1Behaviour::checkGoesThroughProxy()
+{
+    QFETCH(QString, lan);
+    QFETCH(QString, useProxy);
+    QFETCH(bool, throughProxy);
+
+    Site site;
+    site.serve("10");
+    TestHttpProxy proxy;
+    QVERIFY(proxy.listen());
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), lan);
+    program.storeUserSetting(QStringLiteral("UseProxy"), useProxy);
+    program.storeUserSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1"));
+    program.storeUserSetting(QStringLiteral("ProxyPort"), QString::number(proxy.port()));
+    program.start();
+    program.enterSettings(site.server.authority());
+
+    program.form->Btn(0)->click();
+
+    QTRY_VERIFY(program.form->MyChart()->isVisible());
+    QCOMPARE(site.checks(), 1);
+    const QByteArray target = "http://" + site.server.authority().toUtf8() + kPath;
+    QCOMPARE(proxy.targets().contains(target), throughProxy);
+    QCOMPARE(proxy.requests().isEmpty(), !throughProxy);
 }
 
 // Autostart mode with complete settings pointed at the site.
