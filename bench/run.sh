@@ -95,16 +95,19 @@ program=$build/src/zevur-ezaz
 # ---------------------------------------------------------------- 1. evaluation
 
 log "1. evaluation throughput"
-"$bin/zevur-evaluationbench" --benchmark_repetitions=3 --benchmark_min_time=0.3 \
-  --benchmark_report_aggregates_only=true --benchmark_format=json \
+"$bin/zevur-evaluationbench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+  --benchmark_format=json \
   --benchmark_out="$work/evaluation.json" --benchmark_out_format=json > /dev/null 2>&1
 
-# eval_cpu NAME SIZE: median CPU time per iteration (us); eval_chars SIZE
+# eval_cpu NAME SIZE: CPU time per iteration (us), the best of the
+# repetitions: on a shared machine the least disturbed one is the cost.
 eval_cpu() {
-  jq -r --arg n "$1/$2_median" '.benchmarks[] | select(.name == $n) | .cpu_time' "$work/evaluation.json"
+  jq -r --arg n "$1/$2" '[.benchmarks[] | select(.run_type == "iteration" and .run_name == $n)
+    | .cpu_time] | min' "$work/evaluation.json"
 }
 eval_chars() {
-  jq -r --arg n "BM_Evaluate/$1_median" '.benchmarks[] | select(.name == $n) | .chars' "$work/evaluation.json"
+  jq -r --arg n "BM_Evaluate/$1" '[.benchmarks[] | select(.run_name == $n) | .chars] | first' \
+    "$work/evaluation.json"
 }
 declare -A size_label=([10240]="10 KB" [1048576]="1 MB" [10485760]="10 MB")
 declare -A per_char
@@ -137,16 +140,20 @@ row "1 Evaluation, 10 MB, event pump every 32 parts (as in the window)" \
 log "2. check latency"
 login=bench
 password=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
-start_server() { # NAME [PAGE] -> port
-  local dir=$work/$1 port
-  port=$(free_port)
-  bash "$root/tools/statistics-server.sh" start "$dir" "$port" "$login" "$password" ${2:+"$2"} > /dev/null
+# start_server NAME [PAGE]: sets server_port. Not run in a subshell, so
+# that cleanup knows the server.
+start_server() {
+  local dir=$work/$1
+  server_port=$(free_port)
   server_dirs+=("$dir")
-  echo "$port"
+  bash "$root/tools/statistics-server.sh" start "$dir" "$server_port" "$login" "$password" \
+    ${2:+"$2"} > /dev/null
 }
-check_port=$(start_server site)
+start_server site
+check_port=$server_port
 "$bin/zevur-checkbench" --write-page 1048576 "$work/page-1mb.html"
-big_port=$(start_server site-1mb "$work/page-1mb.html")
+start_server site-1mb "$work/page-1mb.html"
+big_port=$server_port
 page_bytes=$(stat -c %s "$work/site/www/logs/traffic.html")
 
 "$bin/zevur-checkbench" --domain "127.0.0.1:$check_port" --login "$login" --password "$password" \
@@ -222,25 +229,29 @@ in_home() { # DIR COMMAND...
     LC_ALL=C.UTF-8 LANG=C.UTF-8 "$@"
 }
 start_home=$(make_home start)
-watch_start() { # TITLE PROGRAM -> key=value line, with maxrss_time_kb from /usr/bin/time -v
+watch_start() { # TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_kb from /usr/bin/time -v
   local line
   line=$(in_home "$start_home" "$bin/zevur-windowwatch" --title "$1" --settle 300 -- \
-    /usr/bin/time -v -o "$work/time.txt" "$2")
+    /usr/bin/time -v -o "$work/time.txt" "${@:2}")
   echo "$line maxrss_time_kb=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')"
 }
-# One run of each first, so that both find the fonts and libraries cached.
+text_label="Domain-Name"
+# One run of each first, so that all find the fonts and libraries cached.
 watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" > /dev/null
 watch_start Minimal "$bin/zevur-minimal" > /dev/null
+watch_start Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
 : > "$work/start-program.txt"
 : > "$work/start-minimal.txt"
+: > "$work/start-text.txt"
+# The three programs take turns, each run in another order.
 for i in $(seq "$runs"); do
-  if [ $((i % 2)) -eq 1 ]; then
-    watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" >> "$work/start-program.txt"
-    watch_start Minimal "$bin/zevur-minimal" >> "$work/start-minimal.txt"
-  else
-    watch_start Minimal "$bin/zevur-minimal" >> "$work/start-minimal.txt"
-    watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" >> "$work/start-program.txt"
-  fi
+  for step in 0 1 2; do
+    case $(( (i + step) % 3 )) in
+      0) watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" >> "$work/start-program.txt" ;;
+      1) watch_start Minimal "$bin/zevur-minimal" >> "$work/start-minimal.txt" ;;
+      2) watch_start Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text.txt" ;;
+    esac
+  done
 done
 stat_of() { # FILE KEY Q
   field "$2" < "$1" | quantile "$3"
@@ -253,11 +264,18 @@ row "3 Start-up, exec to window mapped ($runs runs each)" \
   "$(fmt 1 "$start_p") ms ($(quartiles "$work/start-program.txt" shown_ms 1))" \
   "minimal $(fmt 1 "$start_m") ms ($(quartiles "$work/start-minimal.txt" shown_ms 1))" \
   "$(fmt 2 "$ratio")x" "<= 2x" "$(verdict "$ratio" 2)"
+start_t=$(stat_of "$work/start-text.txt" shown_ms 0.5)
+row "3 Start-up, minimal with one label (fonts loaded)" \
+  "$(fmt 1 "$start_t") ms ($(quartiles "$work/start-text.txt" shown_ms 1))" \
+  "zevur-ezaz $(fmt 1 "$start_p") ms" "$(fmt 2 "$(calc "$start_p / $start_t")")x" "(info)" ""
 rss_p=$(stat_of "$work/start-program.txt" maxrss_time_kb 0.5)
 rss_m=$(stat_of "$work/start-minimal.txt" maxrss_time_kb 0.5)
 ratio=$(calc "$rss_p / $rss_m")
 row "3 Peak resident memory (/usr/bin/time -v)" "$(fmt 1 "$(calc "$rss_p / 1024")") MiB" \
   "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+rss_t=$(stat_of "$work/start-text.txt" maxrss_time_kb 0.5)
+row "3 Peak resident memory, minimal with one label" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
+  "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
 
 # ---------------------------------------------------------------- 4. idle
 
@@ -298,7 +316,8 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "?")
   echo
   echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on commit $commit: $(nproc) CPUs ($cpu_model), $mem_total RAM,"
   echo "Linux $(uname -r), Qt $qt_version, load average before the run $load_before."
-  echo "Medians; figures in brackets are the 25th-75th percentiles. MB = 10^6 bytes of the page."
+  echo "Evaluation: CPU time, best of 5 repetitions. Elsewhere medians; in brackets the 25th-75th"
+  echo "percentiles. MB = 10^6 bytes (characters) of the page."
   echo
   echo "| Benchmark | Figure | Reference | Ratio | Goal | Result |"
   echo "|---|---|---|---|---|---|"
