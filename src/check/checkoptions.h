@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The command line of the headless check. Values given here replace the
+// stored settings field by field; what is not given comes from the store.
+struct CheckOptions {
+    static constexpr int kDefaultTimeoutSeconds = 60;
+
+    bool check = false;
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    bool passwordStdin = false;
+    std::optional<QString> domain; // the domain field: HOST[:PORT]
+    std::optional<QString> login;
+    std::optional<QString> limit;  // the limit field, read as the window reads it
+    int timeoutSeconds = kDefaultTimeoutSeconds;
+};
+
+struct ParsedCheckArguments {
+    CheckOptions options;
+    // Empty when the arguments are fine; otherwise the reason in German.
+    // It never quotes a value or a stray argument: a password typed by
+    // mistake on the command line must not be echoed.
+    QString error;
+};
+
+// Whether a command line (without the program name) asks for the headless
+// check instead of the window: any argument starting with "--". Everything
+// else, "/AUTOSTART" included, keeps opening the window.
+bool IsHeadlessCommandLine(const QStringList &arguments);
+
+// Parses the arguments after the program name. Options take their value
+// as the next argument or after "=" ("--limit=1 000").
+ParsedCheckArguments ParseCheckArguments(const QStringList &arguments);
+
+// The text of --help (German, ends with a line feed).
+QString CheckHelpText(const QString &programName);
+
+// The text of --version: the program title with the version as the About
+// dialog shows it, e.g. "Zevur-Ezaz (V1.0 A)".
+QString CheckVersionText();

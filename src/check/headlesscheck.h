@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class QIODevice;
+class SecretStore;
+struct CheckOptions;
+
+// The traffic check without a window, for cron and monitoring systems. It
+// runs the window's check cycle (same transfer, same evaluation, same
+// warning threshold) with the stored settings, replaced field by field by
+// the options, and reports the outcome on out: a status line and the
+// listing, or one JSON object. Diagnostics go to err; neither ever carries
+// the password.
+class HeadlessCheck {
+public:
+    // iniPath: the settings file as the window finds it. in supplies the
+    // password for --password-stdin. All must outlive the check.
+    HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath, QIODevice &in,
+                  QIODevice &out, QIODevice &err);
+
+    // Runs one check to its end and returns the exit code (TrafficStatus).
+    // Needs a QCoreApplication; waits in a local event loop until the
+    // transfer has been evaluated or has failed. The transfer gives up after
+    // timeoutSeconds without any data from the server.
+    int run(const CheckOptions &options);
+
+private:
+    QString passwordFromInput();
+    int reportUnknown(const QString &reason, bool json);
+
+    SecretStore &m_secrets;
+    const Clock &m_clock;
+    QString m_iniPath;
+    QIODevice &m_in;
+    QIODevice &m_out;
+    QIODevice &m_err;
+};

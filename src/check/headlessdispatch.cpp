@@ -1,0 +1,80 @@
+#include "check/headlessdispatch.h"
+
+#include "check/checkoptions.h"
+#include "check/checkreport.h"
+#include "check/headlesscheck.h"
+#include "settings/clock.h"
+#include "settings/keychainsecretstore.h"
+#include "settings/paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+QStringList ArgumentsAfterProgram(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
+}
+
+class StandardStreams {
+public:
+    StandardStreams()
+    {
+        in.open(stdin, QIODevice::ReadOnly);
+        out.open(stdout, QIODevice::WriteOnly);
+        // Unbuffered, so that diagnostics keep their place among Qt's own.
+        err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~StandardStreams()
+    {
+        out.flush();
+        err.flush();
+    }
+
+    QFile in;
+    QFile out;
+    QFile err;
+};
+
+int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
+{
+    const ParsedCheckArguments parsed = ParseCheckArguments(arguments);
+    const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!parsed.error.isEmpty()) {
+        streams.out.write(UnknownReport(parsed.error, parsed.options.json));
+        streams.err.write(QStringLiteral("%1 --help zeigt die Optionen.\n").arg(programName).toUtf8());
+        return int(TrafficStatus::Unknown);
+    }
+    if (parsed.options.help) {
+        streams.out.write(CheckHelpText(programName).toUtf8());
+        return 0;
+    }
+    if (parsed.options.version) {
+        streams.out.write((CheckVersionText() + u'\n').toUtf8());
+        return 0;
+    }
+    // The settings are found exactly as the window finds them.
+    KeychainSecretStore secrets;
+    SystemClock clock;
+    HeadlessCheck check(secrets, clock, ResolveIniPath(AppDirectory(), UserConfigDirectory()),
+                        streams.in, streams.out, streams.err);
+    return check.run(parsed.options);
+}
+
+} // namespace
+
+std::optional<int> HeadlessDispatch(int &argc, char **argv)
+{
+    if (!IsHeadlessCommandLine(ArgumentsAfterProgram(argc, argv)))
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    StandardStreams streams;
+    return RunCommandLine(QCoreApplication::arguments().mid(1), streams);
+}

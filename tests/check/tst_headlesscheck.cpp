@@ -1,0 +1,442 @@
+#include "check/checkoptions.h"
+#include "mainwindow/versiontext.h"
+#include "settings/fieldstore.h"
+#include "settings/inistore.h"
+#include "settings/paths.h"
+#include "support/fixedclock.h"
+#include "support/memorysecretstore.h"
+#include "support/testhttpserver.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+const QByteArray kPath = "/logs/traffic.html";
+const QString kLogin = QStringLiteral("kunde");
+const QString kPassword = QStringLiteral("Geheim-7731");
+const QString kWrongPassword = QStringLiteral("Falsch-0815");
+// Stands for the test server's host:port in the tables.
+const QString kServer = QStringLiteral("<server>");
+
+// A statistics page with two months, the current one first.
+QByteArray statisticsPage(const QByteArray &currentMonth)
+{
+    return "<html><body><TABLE><tr><th>Traffic-Auswertung</th></tr>\r\n"
+           "<tr><th>Monat</th><th>MB</th><th>Hits</th></tr>\r\n"
+           "<tr><td>Mai 2024</td><td>" + currentMonth + "</td><td>12</td></tr>\r\n"
+           "<tr><td>April 2024</td><td>1.234,5</td><td>10</td></tr>\r\n</TABLE></body></html>";
+}
+
+// The listing of that page, oldest month first, as the window shows it.
+QByteArray listingOf(const QByteArray &currentMonth)
+{
+    return "april 2024 1.234,5 10\r\nmai 2024 " + currentMonth + " 12\r\n";
+}
+
+// A check of the test server with everything given on the command line.
+QStringList checkArguments(const QString &limit)
+{
+    return {QStringLiteral("--check"), QStringLiteral("--domain"), kServer,
+            QStringLiteral("--login"), kLogin,  QStringLiteral("--password-stdin"),
+            QStringLiteral("--limit"), limit};
+}
+
+QString closedPortDomain()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return {};
+    return QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+}
+
+struct Run {
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestHeadlessCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void dispatch_data();
+    void dispatch();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void statusAndListing_data();
+    void statusAndListing();
+    void json_data();
+    void json();
+    void storedSettings_data();
+    void storedSettings();
+
+private:
+    // Runs the copy of the program as cron would: no display, no secret
+    // store, a home of its own. input (when not null) is its standard input.
+    Run runProgram(QStringList arguments, const QByteArray &input = {},
+                   const QString &locale = QStringLiteral("C.UTF-8"));
+    void servePage(const Response &page);
+    QString iniPath() const;
+    void verifyNoPassword(const Run &run, const QStringList &passwords);
+
+    QTemporaryDir m_programDir;
+    std::unique_ptr<QTemporaryDir> m_homeDir;
+    QString m_program;
+    TestHttpServer m_server;
+};
+
+void TestHeadlessCheck::initTestCase()
+{
+    QVERIFY(m_programDir.isValid());
+    QVERIFY(m_server.listen());
+    // A copy, so that the settings file beside it belongs to the test and
+    // never to a build directory somebody works with.
+    m_program = m_programDir.filePath(QStringLiteral("zevur-ezaz"));
+    QVERIFY(QFile::copy(QStringLiteral(ZEVUR_PROGRAM), m_program));
+}
+
+void TestHeadlessCheck::init()
+{
+    m_homeDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_homeDir->isValid());
+    QFile::remove(iniPath());
+    servePage(Response::page(statisticsPage("500")));
+}
+
+Run TestHeadlessCheck::runProgram(QStringList arguments, const QByteArray &input,
+                                  const QString &locale)
+{
+    arguments.replaceInStrings(kServer, m_server.authority());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "http_proxy",
+                             "HTTP_PROXY", "all_proxy", "ALL_PROXY", "LANG", "LANGUAGE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    const QString home = m_homeDir->path();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    // No session bus: the real secret store is out of reach, as under cron.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(m_program, arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    // Waits in the event loop, so that the test server can answer meanwhile.
+    Run run;
+    run.finished = finished.count() > 0 || finished.wait(60000);
+    run.exitStatus = process.exitStatus();
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+void TestHeadlessCheck::servePage(const Response &page)
+{
+    Response protectedPage = page;
+    m_server.setResponse(kPath, protectedPage.withBasicAuth(kLogin.toUtf8(), kPassword.toUtf8()));
+}
+
+QString TestHeadlessCheck::iniPath() const
+{
+    return m_programDir.filePath(kIniFileName);
+}
+
+void TestHeadlessCheck::verifyNoPassword(const Run &run, const QStringList &passwords)
+{
+    for (const QString &password : passwords) {
+        if (password.isEmpty())
+            continue;
+        QVERIFY2(!run.out.contains(password.toUtf8()), run.out.constData());
+        QVERIFY2(!run.err.contains(password.toUtf8()), run.err.constData());
+    }
+}
+
+void TestHeadlessCheck::dispatch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("headless");
+
+    QTest::newRow("no arguments: window") << QStringList() << false;
+    QTest::newRow("autostart: window") << QStringList{QStringLiteral("/AUTOSTART")} << false;
+    QTest::newRow("other text: window") << QStringList{QStringLiteral("-check")} << false;
+    QTest::newRow("check") << QStringList{QStringLiteral("--check")} << true;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true;
+    QTest::newRow("unknown option after autostart")
+        << QStringList{QStringLiteral("/AUTOSTART"), QStringLiteral("--fenster")} << true;
+}
+
+void TestHeadlessCheck::dispatch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, headless);
+    QCOMPARE(IsHeadlessCommandLine(arguments), headless);
+}
+
+void TestHeadlessCheck::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("expected"); // a line of the output
+
+    QTest::newRow("help") << "--help" << QByteArray("  --password-stdin ");
+    QTest::newRow("version: as in the About dialog")
+        << "--version" << (QStringLiteral("Zevur-Ezaz") + VersionText(256) + u'\n').toUtf8();
+}
+
+void TestHeadlessCheck::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, expected);
+    const Run run = runProgram({option});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(expected), run.out.constData());
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestHeadlessCheck::statusAndListing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("page"); // null: the statistics page with 500 MB
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+
+    const QByteArray password = kPassword.toUtf8() + '\n';
+    const QString c = QStringLiteral("C.UTF-8");
+    auto row = [&](const char *name, const QString &limit, const QByteArray &month, int exitCode,
+                   const QByteArray &statusLine) {
+        QTest::newRow(name) << checkArguments(limit) << password << statisticsPage(month) << c
+                            << exitCode << statusLine + '\n' + listingOf(month);
+    };
+    row("OK", "1000", "500", 0, "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0");
+    row("OK at 90 %", "1000", "900", 0,
+        "TRAFFIC OK - 900 MB von 1000 MB (90 %) | traffic=900MB;900;1000;0");
+    row("WARNING just above 90 %", "1000", "900,5", 1,
+        "TRAFFIC WARNING - 900.5 MB von 1000 MB (90 %) | traffic=900.5MB;900;1000;0");
+    row("WARNING at the limit", "1000", "1.000", 1,
+        "TRAFFIC WARNING - 1000 MB von 1000 MB (100 %) | traffic=1000MB;900;1000;0");
+    row("CRITICAL above the limit", "1000", "1.000,5", 2,
+        "TRAFFIC CRITICAL - 1000.5 MB von 1000 MB (100 %) | traffic=1000.5MB;900;1000;0");
+    row("limit read as the field: 1 000", "1 000", "950", 1,
+        "TRAFFIC WARNING - 950 MB von 1000 MB (95 %) | traffic=950MB;900;1000;0");
+    row("limit 0.5: thresholds in C locale", "0.5", "1", 2,
+        "TRAFFIC CRITICAL - 1 MB von 0.5 MB (200 %) | traffic=1MB;0.45;0.5;0");
+    row("empty limit: traffic is CRITICAL, no percent", "", "500", 2,
+        "TRAFFIC CRITICAL - 500 MB von 0 MB | traffic=500MB;0;0;0");
+    row("empty limit, no traffic: OK", "", "0", 0,
+        "TRAFFIC OK - 0 MB von 0 MB | traffic=0MB;0;0;0");
+
+    QTest::newRow("German locale: human part only")
+        << checkArguments(QStringLiteral("1000")) << password << statisticsPage("912,5")
+        << QStringLiteral("de_DE.UTF-8") << 1
+        << "TRAFFIC WARNING - 912,5 MB von 1000 MB (91 %) | traffic=912.5MB;900;1000;0\n"
+               + listingOf("912,5");
+    QTest::newRow("password line with CR LF")
+        << checkArguments(QStringLiteral("1000")) << kPassword.toUtf8() + "\r\n"
+        << statisticsPage("500") << c << 0
+        << "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
+               + listingOf("500");
+
+    const QByteArray notEvaluable = "TRAFFIC UNKNOWN - Daten können nicht ausgewertet werden";
+    QTest::newRow("wrong password")
+        << checkArguments(QStringLiteral("1000")) << kWrongPassword.toUtf8() << QByteArray() << c
+        << 3 << notEvaluable + " (401: Der Server antwortet mit dem HTTP-Status 401)\n";
+    QTest::newRow("page without a table")
+        << checkArguments(QStringLiteral("1000")) << password
+        << QByteArray("<html><body>Traffic-Auswertung: bitte anmelden</body></html>") << c << 3
+        << notEvaluable + "\n";
+    QStringList refused = checkArguments(QStringLiteral("1000"));
+    refused.replaceInStrings(kServer, closedPortDomain());
+    QTest::newRow("nobody listening") << refused << password << QByteArray() << c << 3
+                                      << notEvaluable + " (3: Der Server hat die Verbindung abgelehnt)\n";
+    QStringList withoutLogin = checkArguments(QStringLiteral("1000"));
+    withoutLogin.remove(3, 2);
+    QTest::newRow("incomplete settings: no login")
+        << withoutLogin << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: Login)\n");
+    QTest::newRow("incomplete settings: empty password line")
+        << checkArguments(QStringLiteral("1000")) << QByteArray("\n") << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: Passwort)\n");
+    QTest::newRow("unknown option with the password as value")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--password=") + kPassword)
+        << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Unbekannte Option: --password\n");
+    QTest::newRow("stray argument, e.g. a password")
+        << QStringList{QStringLiteral("--check"), kPassword} << QByteArray() << QByteArray() << c
+        << 3
+        << QByteArray("TRAFFIC UNKNOWN - Unerwartetes Argument an Stelle 2: erlaubt sind nur "
+                      "Optionen\n");
+    QTest::newRow("bad time-out")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout=bald")) << password
+        << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - --timeout braucht eine ganze Zahl von Sekunden zwischen 1 "
+                      "und 2147483\n");
+    QTest::newRow("option without --check")
+        << QStringList{QStringLiteral("--limit"), QStringLiteral("5")} << QByteArray()
+        << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Die Optionen gelten nur zusammen mit --check\n");
+    QTest::newRow("silent server: --timeout")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout")
+                                                    << QStringLiteral("1"))
+        << password << QByteArray("stall") << c << 3
+        << notEvaluable + " (5: Der Server antwortet nicht mehr)\n";
+}
+
+void TestHeadlessCheck::statusAndListing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, page);
+    QFETCH(QString, locale);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    if (page == "stall") {
+        Response silent = Response::page(statisticsPage("500"));
+        silent.stallAfter = 0;
+        servePage(silent);
+    } else if (!page.isNull()) {
+        servePage(Response::page(page));
+    }
+
+    const Run run = runProgram(arguments, input, locale);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.exitCode, exitCode);
+    verifyNoPassword(run, {kPassword, kWrongPassword});
+}
+
+void TestHeadlessCheck::json_data()
+{
+    QTest::addColumn<QByteArray>("month");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QJsonValue>("percent");
+
+    QTest::newRow("WARNING") << QByteArray("912") << "1000" << kPassword << 1 << "WARNING"
+                             << QJsonValue(91);
+    QTest::newRow("no limit: percent null")
+        << QByteArray("912") << "" << kPassword << 2 << "CRITICAL" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("UNKNOWN with its reason")
+        << QByteArray("912") << "1000" << kWrongPassword << 3 << "UNKNOWN" << QJsonValue();
+}
+
+void TestHeadlessCheck::json()
+{
+    QFETCH(QByteArray, month);
+    QFETCH(QString, limit);
+    QFETCH(QString, password);
+    QFETCH(int, exitCode);
+    QFETCH(QString, status);
+    QFETCH(QJsonValue, percent);
+    servePage(Response::page(statisticsPage(month)));
+
+    const Run run = runProgram(checkArguments(limit) << QStringLiteral("--json"),
+                               password.toUtf8() + '\n');
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.endsWith('\n') && run.out.count('\n') == 1, run.out.constData());
+    QJsonParseError error;
+    const QJsonObject report = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(report.value(QStringLiteral("status")).toString(), status);
+    verifyNoPassword(run, {kPassword, kWrongPassword});
+    if (status == QStringLiteral("UNKNOWN")) {
+        QVERIFY(report.value(QStringLiteral("reason")).toString().startsWith(
+            QStringLiteral("Daten können nicht ausgewertet werden")));
+        return;
+    }
+    const QJsonArray expectedMonths{
+        QJsonObject{{QStringLiteral("label"), QStringLiteral("april 2024")},
+                    {QStringLiteral("value"), 1234.5}},
+        QJsonObject{{QStringLiteral("label"), QStringLiteral("mai 2024")},
+                    {QStringLiteral("value"), 912}},
+    };
+    QCOMPARE(report.value(QStringLiteral("months")).toArray(), expectedMonths);
+    QCOMPARE(report.value(QStringLiteral("limit")).toDouble(), limit.isEmpty() ? 0.0 : 1000.0);
+    QCOMPARE(report.value(QStringLiteral("current")).toDouble(), 912.0);
+    QCOMPARE(report.value(QStringLiteral("percent")), percent);
+}
+
+void TestHeadlessCheck::storedSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("stored settings only")
+        << QStringList{QStringLiteral("--check")} << QByteArray() << 1
+        << QByteArray("TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0");
+    QTest::newRow("--limit replaces the stored limit")
+        << QStringList{QStringLiteral("--check"), QStringLiteral("--limit=2000")} << QByteArray()
+        << 0
+        << QByteArray("TRAFFIC OK - 912 MB von 2000 MB (45 %) | traffic=912MB;1800;2000;0");
+    QTest::newRow("--password-stdin replaces the stored password")
+        << QStringList{QStringLiteral("--check"), QStringLiteral("--password-stdin")}
+        << kWrongPassword.toUtf8() << 3
+        << QByteArray("TRAFFIC UNKNOWN - Daten können nicht ausgewertet werden (401: Der Server "
+                      "antwortet mit dem HTTP-Status 401)");
+}
+
+void TestHeadlessCheck::storedSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, statusLine);
+    servePage(Response::page(statisticsPage("912")));
+    // Saved as the window saves them when no secret store answers: the
+    // password scrambled in the file beside the program.
+    IniStore ini;
+    MemorySecretStore noSecretStore;
+    noSecretStore.available = false;
+    FixedClock clock(4321.5);
+    FieldStore store(ini, noSecretStore, clock, iniPath());
+    const QStringList fields{m_server.authority(), QStringLiteral("1000"), kLogin, kPassword};
+    for (int index = 0; index < fields.size(); ++index)
+        QVERIFY(store.SaveField(index, fields[index]).saved);
+    QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), iniPath())
+                 .isEmpty());
+
+    const Run run = runProgram(arguments, input);
+    QVERIFY(run.finished);
+    QCOMPARE(run.out.left(run.out.indexOf('\n')), statusLine);
+    QCOMPARE(run.exitCode, exitCode);
+    verifyNoPassword(run, {kPassword, kWrongPassword});
+}
+
+QTEST_GUILESS_MAIN(TestHeadlessCheck)
+#include "tst_headlesscheck.moc"

@@ -1,0 +1,46 @@
+// zevur-demo-settings INI DOMAIN LIMIT LOGIN PASSWORD
+// Writes the four fields into INI as the program stores them when no secret
+// store answers (the password scrambled under key "3"), so that a copy of the
+// program started without a session bus finds them.
+#include "settings/clock.h"
+#include "settings/fieldstore.h"
+#include "settings/inistore.h"
+#include "settings/secretstore.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+class NoSecretStore : public SecretStore {
+public:
+    Result readPassword(QString &) override { return Result::Unavailable; }
+    Result writePassword(const QString &) override { return Result::Unavailable; }
+    Result deletePassword() override { return Result::Unavailable; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: zevur-demo-settings INI DOMAIN LIMIT LOGIN PASSWORD\n");
+        return 2;
+    }
+    IniStore ini;
+    NoSecretStore secrets;
+    SystemClock clock;
+    FieldStore fields(ini, secrets, clock, args[1]);
+    // Argument order follows the window: domain, limit, login, password.
+    for (int index = 0; index < 4; ++index) {
+        if (!fields.SaveField(index, args[2 + index]).saved) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+            return 1;
+        }
+    }
+    return 0;
+}

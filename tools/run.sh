@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts the program.
+#   bash tools/run.sh          the program, with your own settings
+#   bash tools/run.sh --demo   a copy of it checking a local statistics page
+# Works as root and, for a normal user, through sudo (only for apt-get).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+bash tools/build.sh build
+if [ "${1:-}" = "--demo" ]; then
+  exec bash tools/demo/demo.sh build
+fi
+exec build/src/zevur-ezaz
