@@ -1,7 +1,33 @@
 #include "check/headlessdispatch.h"
+#include "common/appstate.h"
+#include "common/messageboxes.h"
+#include "desktop/connectionapi.h"
+#include "desktop/desktopservicesopener.h"
+#include "desktop/onlinehelp.h"
+#include "desktop/registrystore.h"
+#include "desktop/terminationwatcher.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/form1controller.h"
+#include "mainwindow/qtmessageboxes.h"
+#include "settings/appsettings.h"
+#include "settings/clock.h"
+#include "settings/keychainsecretstore.h"
+#include "settings/paths.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QStringList>
+
+namespace {
+
+// The command line as one text, as the autostart entry passes it: every
+// argument after the program's name, separated by blanks.
+QString commandLineText()
+{
+    return QCoreApplication::arguments().mid(1).join(u' ');
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -9,8 +35,60 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = HeadlessDispatch(argc, argv))
         return *exitCode;
     QApplication app(argc, argv);
+    // The per-user settings, the INI file and the secret store use names of
+    // their own; these only name the process and let the desktop match the
+    // window to the program's desktop entry.
+    QCoreApplication::setOrganizationName(QStringLiteral("Zezovi-Vozaz"));
+    QCoreApplication::setApplicationName(kProgramTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zevur-ezaz"));
+    // The main window hides to the tray and the About dialog may outlive it:
+    // the controller says when the program ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    KeychainSecretStore secrets;
+    SystemClock clock;
+    const std::unique_ptr<ConnectionApi> connection = CreatePlatformConnectionApi();
+    const std::unique_ptr<RegistryStore> registry = CreatePlatformRegistryStore();
+    DesktopServicesOpener opener;
+    AppSettings settings;
+    AppState state;
+
     Form1 form;
-    form.setWindowTitle(QStringLiteral("Zevur-Ezaz"));
-    form.show();
+    QtMessageBoxes boxes(&form);
+    const QString programDirectory = AppDirectory();
+    MainWindowController controller(form, state,
+                                    {
+                                        .boxes = boxes,
+                                        .secrets = secrets,
+                                        .clock = clock,
+                                        .connection = *connection,
+                                        .registry = *registry,
+                                        .opener = opener,
+                                        .settings = settings,
+                                        .programDirectory = programDirectory,
+                                        .userConfigDirectory = UserConfigDirectory(),
+                                        .installedDataDirectory =
+                                            InstalledDataDirectory(programDirectory),
+                                        .exePath = ExePath(),
+                                        .commandLine = commandLineText(),
+                                    });
+    // Queued, so that the handler that ends the program returns first.
+    QObject::connect(&controller, &MainWindowController::programEnded, &app,
+                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+
+    // The end of the desktop session and a termination request cannot wait
+    // for an answer: the window is unloaded without the question.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                     [&controller](QSessionManager &) {
+                         controller.EndProgramNow(Form1::SessionEnd);
+                     });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
+                     [&controller] { controller.EndProgramNow(Form1::SessionEnd); });
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &controller,
+                     [&controller] { controller.EndProgramNow(Form1::TaskManager); });
+
+    if (controller.Load() == MainWindowController::StartResult::Refused)
+        return 1;
     return app.exec();
 }

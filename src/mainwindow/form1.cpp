@@ -3,6 +3,7 @@
 #include "mainwindow/clickableimage.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
+#include "mainwindow/pointer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -186,8 +187,7 @@ void Form1::buildControlFrame()
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(fromTwips(180, 240, 2055, 855));
     m_image1->setPixmap(QPixmap(QStringLiteral(":/banner.jpg")));
-    // The pointing hand's fingertip is the hot spot.
-    m_image1->setCursor(QCursor(QPixmap(QStringLiteral(":/pointer.png")), 10, 1));
+    m_image1->setCursor(BannerPointer());
     m_image1->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));
     connect(m_image1, &ClickableImage::clicked, this, &Form1::Image1Click);
@@ -329,8 +329,10 @@ void Form1::setQueryUnload(QueryUnloadHook hook)
 
 bool Form1::queryUnloadCancels(int reason)
 {
-    if (m_queryRunning)
-        return true; // a question about closing is already open
+    // While a question about closing is open, a second request waits for its
+    // answer; the end of the session and a termination from outside cannot.
+    if (m_queryRunning && reason != SessionEnd && reason != TaskManager)
+        return true;
     if (!m_queryUnload) {
         if (reason != UserClose)
             return false;

@@ -4,6 +4,7 @@
 #include "desktop/buildsettings.h"
 #include "desktop/shellopen.h"
 #include "mainwindow/abouttext.h"
+#include "mainwindow/pointer.h"
 #include "mainwindow/versiontext.h"
 #include "mainwindow/wrappingbutton.h"
 
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-
-// The hot spot of resources/pointer.png, the pointing hand's fingertip; the
-// same pointer as over the main window's banner.
-constexpr int kPointerHotX = 10;
-constexpr int kPointerHotY = 1;
 
 QRect fromTwips(int left, int top, int width, int height)
 {
@@ -128,9 +124,7 @@ QLabel *InfoFormFreeware::buildBanner()
     image->setLineWidth(1);
     image->setScaledContents(true);
     image->setPixmap(QPixmap(QStringLiteral(":/banner-upright.jpg")));
-    const QPixmap pointer(QStringLiteral(":/pointer.png"));
-    if (!pointer.isNull())
-        image->setCursor(QCursor(pointer, kPointerHotX, kPointerHotY));
+    image->setCursor(BannerPointer());
     image->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));
     image->installEventFilter(this);

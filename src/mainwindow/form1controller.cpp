@@ -1,0 +1,346 @@
+#include "mainwindow/form1controller.h"
+
+#include "common/appstate.h"
+#include "common/messageboxes.h"
+#include "desktop/autostart.h"
+#include "desktop/connection.h"
+#include "desktop/onlinehelp.h"
+#include "desktop/shellopen.h"
+#include "desktop/showmainwindow.h"
+#include "desktop/trayicon.h"
+#include "mainwindow/aboutdialoglauncher.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/optionbox.h"
+#include "settings/appsettings.h"
+#include "settings/fieldstore.h"
+#include "settings/inistore.h"
+#include "settings/paths.h"
+#include "settings/proxysettings.h"
+#include "traffic/checkcycle.h"
+#include "traffic/inetctrl.h"
+#include "traffic/numbers.h"
+#include "traffic/transferproxy.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+const QString kAutostartSwitch = QStringLiteral("/AUTOSTART");
+const QString kAutoUnloadKey = QStringLiteral("AutoUnload");
+const QString kUseProxyKey = QStringLiteral("UseProxy");
+const QString kLanKey = QStringLiteral("LAN");
+
+constexpr int kTrayIconNumber = 0;
+constexpr int kStatusTicks = 30;
+constexpr int kFieldCount = 4;
+
+enum Command { Check = 0, Hide = 1, Info = 20, Help = 21, End = 22 };
+
+// The state of an on/off box from its stored text. The program itself
+// writes only "0" and "1"; a text edited by hand is read by its leading
+// number, rounded half to even to a whole number, and everything other
+// than 0 counts as on, so the box is never left grayed or in a state the
+// user cannot click back to.
+int storedBoxState(const QString &text)
+{
+    return std::nearbyint(LeadingNumber(text)) != 0 ? 1 : 0;
+}
+
+} // namespace
+
+MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWindowSeams seams,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+    , m_seams(std::move(seams))
+    , m_inet(new InetCtrl(this))
+    , m_cycle(new CheckCycle(state, form, m_seams.boxes, *m_inet, this))
+    , m_tray(new TrayIcon(m_seams.trayAvailable, this))
+    , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
+    , m_ini(std::make_unique<IniStore>())
+    , m_autostart(std::make_unique<Autostart>(m_seams.registry, m_seams.boxes, m_seams.exePath))
+{
+    connectForm();
+}
+
+MainWindowController::~MainWindowController()
+{
+    m_form.setQueryUnload({});
+}
+
+// The option boxes must be connected before the start-up sets them: the
+// start-up relies on their click handlers running when it changes a box.
+void MainWindowController::connectForm()
+{
+    connect(&m_form, &Form1::BtnClick, this, &MainWindowController::BtnClick);
+    connect(&m_form, &Form1::Validate, this, &MainWindowController::Validate);
+    connect(&m_form, &Form1::Tick, this, &MainWindowController::Tick);
+    connect(&m_form, &Form1::Unloading, this, &MainWindowController::Form_Unload);
+    connect(&m_form, &Form1::AutoStartChkClick, this, &MainWindowController::AutoStartChkClick);
+    connect(&m_form, &Form1::AutoUnloadChkClick, this,
+            &MainWindowController::AutoUnloadChkClick);
+    connect(&m_form, &Form1::UsingLANChkClick, this, &MainWindowController::UsingLANChkClick);
+    connect(&m_form, &Form1::ProxyChkClick, this, &MainWindowController::ProxyChkClick);
+    connect(&m_form, &Form1::Image1Click, this, &MainWindowController::Image1Click);
+    m_form.setQueryUnload([this](int reason) { return QueryUnload(reason); });
+}
+
+QString MainWindowController::TrayTipText()
+{
+    return u' ' + kProgramTitle + QStringLiteral(": Klicken für Dialog ... ");
+}
+
+QString MainWindowController::StillActiveQuestion()
+{
+    return QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?");
+}
+
+MainWindowController::StartResult MainWindowController::Load()
+{
+    Q_ASSERT(!m_loaded);
+    m_form.setWindowTitle(kProgramTitle);
+    if (!InternetFunctionsPresent(m_state, m_seams.connection, m_seams.boxes))
+        return StartResult::Refused;
+    m_form.sizeChartToLayer();
+    m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory);
+    loadFields();
+    enableCheckButton();
+    m_autostart->CheckAutostartEntry(*m_form.AutoStartChk());
+    loadOptions();
+    decideAutoStartMode();
+    addTrayIcon();
+    if (m_state.AutoStartMode)
+        m_tray->hideOrMinimize(m_form);
+    m_state.FormReady = true;
+    m_loaded = true;
+    if (!m_state.AutoStartMode)
+        m_form.show();
+    return StartResult::Running;
+}
+
+void MainWindowController::loadFields()
+{
+    m_fields = std::make_unique<FieldStore>(*m_ini, m_seams.secrets, m_seams.clock,
+                                            m_state.IniPath);
+    for (int index = 0; index < kFieldCount; ++index) {
+        const FieldStore::LoadOutcome loaded = m_fields->LoadField(index);
+        m_form.PropTB(index)->setText(loaded.text);
+        m_savedText[index] = loaded.text;
+        if (!loaded.statusText.isEmpty())
+            m_cycle->ShowStatus(loaded.statusText);
+    }
+}
+
+// Steps 8 to 12 of the start-up, in their order: each box's click handler
+// runs when its value changes and relies on what the earlier steps set.
+void MainWindowController::loadOptions()
+{
+    AppSettings &settings = m_seams.settings;
+    m_form.AutoUnloadChk()->setValue(storedBoxState(settings.GetAppSetting(kAutoUnloadKey, 0)));
+    m_form.ProxyChk()->setValue(storedBoxState(settings.GetAppSetting(kUseProxyKey, 0)));
+    LoadProxySettings(m_state, settings);
+    m_form.UsingLANChk()->setValue(storedBoxState(settings.GetAppSetting(kLanKey, 0)));
+}
+
+// Only the switch alone selects autostart mode: anything else on the
+// command line is a start by hand.
+void MainWindowController::decideAutoStartMode()
+{
+    m_state.AutoStartMode =
+        m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch && m_cycle->SettingsComplete();
+}
+
+// The tray's press takes the place of the window hook: it is connected here
+// and simply dropped again when the window is unloaded.
+void MainWindowController::addTrayIcon()
+{
+    connect(m_tray, &TrayIcon::pressed, this, [this] { ShowMainWindow(m_state, m_form); });
+    m_tray->TrayAdd(kTrayIconNumber, m_form.windowIcon(), TrayTipText());
+}
+
+void MainWindowController::BtnClick(int index)
+{
+    switch (index) {
+    case Check:
+        startCheck();
+        break;
+    case Hide:
+        m_tray->hideOrMinimize(m_form);
+        break;
+    case Info:
+        m_about->ShowAboutDialog();
+        break;
+    case Help: {
+        QString path;
+        OpenOnlineHelp(path, false, {m_seams.programDirectory, m_seams.installedDataDirectory},
+                       m_seams.opener, m_seams.boxes);
+        break;
+    }
+    case End:
+        m_form.Unload(Form1::ClosedByProgram);
+        break;
+    default:
+        break;
+    }
+}
+
+// The proxy the user entered is used while "Benutze Prox&y" is on (which
+// needs "Benutze &LAN"); otherwise the system's proxy configuration.
+void MainWindowController::startCheck()
+{
+    m_inet->setProxy(TransferProxy(m_form.ProxyChk()->value() == 1 && lanChecked(),
+                                   m_state.ProxyName, m_state.ProxyPort));
+    m_cycle->StartTrafficRequest();
+}
+
+void MainWindowController::Validate(int index)
+{
+    if (!m_fields || index < 0 || index >= kFieldCount)
+        return;
+    const QString text = m_form.fieldText(index);
+    const FieldStore::SaveOutcome outcome = m_fields->SaveField(index, text);
+    if (outcome.saved)
+        m_savedText[index] = text;
+    if (!outcome.statusText.isEmpty())
+        m_cycle->ShowStatus(outcome.statusText);
+    enableCheckButton();
+}
+
+void MainWindowController::enableCheckButton()
+{
+    m_form.Btn(Check)->setEnabled(m_cycle->SettingsComplete());
+}
+
+void MainWindowController::Tick()
+{
+    if (m_state.AutoStartMode && !m_state.AutoCheckStarted) {
+        const QString connection =
+            ActiveConnectionName(m_seams.connection, m_state.InternetApiLevel, lanChecked());
+        if (!connection.isEmpty()) {
+            m_state.AutoCheckStarted = true;
+            startCheck();
+        }
+    }
+    if (m_state.StatusTimerActive) {
+        ++m_state.StatusTicks;
+        if (m_state.StatusTicks >= kStatusTicks) {
+            m_cycle->ShowStatus(QString());
+            m_state.StatusTimerActive = false;
+            m_state.AutoCheckStarted = false;
+        }
+    }
+}
+
+bool MainWindowController::QueryUnload(int reason)
+{
+    switch (reason) {
+    case Form1::UserClose:
+        m_tray->hideOrMinimize(m_form);
+        return true;
+    case Form1::SessionEnd:
+    case Form1::TaskManager:
+        return false;
+    default:
+        break;
+    }
+    if (!m_inet->StillExecuting())
+        return false;
+    const MessageBoxes::Answer answer =
+        m_seams.boxes.show(StillActiveQuestion(), MessageBoxes::Icon::Question,
+                           MessageBoxes::Buttons::YesNo, MessageBoxes::Answer::No);
+    return answer != MessageBoxes::Answer::Yes;
+}
+
+// Runs while the window still exists: what the user typed is saved from its
+// fields before the transfer is stopped.
+void MainWindowController::Form_Unload()
+{
+    m_tray->TrayRemove(kTrayIconNumber);
+    disconnect(m_tray, &TrayIcon::pressed, this, nullptr);
+    saveChangedFields();
+    m_cycle->CancelTransfer();
+    endWhenNoWindowLeft();
+}
+
+void MainWindowController::saveChangedFields()
+{
+    if (!m_fields)
+        return;
+    for (int index = 0; index < kFieldCount; ++index) {
+        const QString text = m_form.fieldText(index);
+        if (text != m_savedText[index] && m_fields->SaveField(index, text).saved)
+            m_savedText[index] = text;
+    }
+}
+
+void MainWindowController::endWhenNoWindowLeft()
+{
+    if (!m_about->dialog()) {
+        endProgram();
+        return;
+    }
+    connect(m_about, &AboutDialogLauncher::dialogUnloaded, this, &MainWindowController::endProgram,
+            Qt::UniqueConnection);
+}
+
+void MainWindowController::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit programEnded();
+}
+
+void MainWindowController::EndProgramNow(int reason)
+{
+    m_form.Unload(reason);
+    endProgram();
+}
+
+void MainWindowController::AutoStartChkClick()
+{
+    m_autostart->ToggleAutostart(*m_form.AutoStartChk());
+}
+
+void MainWindowController::AutoUnloadChkClick()
+{
+    m_seams.settings.SaveAppSetting(kAutoUnloadKey, m_form.AutoUnloadChk()->value());
+}
+
+void MainWindowController::UsingLANChkClick()
+{
+    m_seams.settings.SaveAppSetting(kLanKey, m_form.UsingLANChk()->value());
+    ServeDependenciesLANtoPROXY();
+}
+
+void MainWindowController::ProxyChkClick()
+{
+    if (!m_state.FormReady)
+        return;
+    m_seams.settings.SaveAppSetting(kUseProxyKey, m_form.ProxyChk()->value());
+    ServeDependenciesLANtoPROXY();
+}
+
+void MainWindowController::ServeDependenciesLANtoPROXY()
+{
+    OptionBox *proxy = m_form.ProxyChk();
+    proxy->setEnabled(lanChecked());
+    if (!lanChecked())
+        proxy->setValue(0);
+    if (proxy->value() != 0 && m_state.FormReady)
+        EditProxySettings(m_state, m_seams.boxes, m_seams.settings);
+}
+
+void MainWindowController::Image1Click()
+{
+    OpenMakerHomePage(m_seams.opener);
+}
+
+bool MainWindowController::lanChecked() const
+{
+    return m_form.UsingLANChk()->value() == 1;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class AboutDialogLauncher;
+class AppSettings;
+class Autostart;
+class CheckCycle;
+class Clock;
+class ConnectionApi;
+class FieldStore;
+class Form1;
+class InetCtrl;
+class IniStore;
+class MessageBoxes;
+class RegistryStore;
+class SecretStore;
+class ShellOpener;
+class TrayIcon;
+struct AppState;
+
+// Everything outside the main window that its behaviour reaches. main()
+// hands in the real ones, a test its doubles and temporary directories.
+struct MainWindowSeams {
+    MessageBoxes &boxes;
+    SecretStore &secrets;
+    const Clock &clock;
+    ConnectionApi &connection;
+    RegistryStore &registry;
+    ShellOpener &opener;
+    AppSettings &settings;          // the per-user settings store
+    QString programDirectory;       // AppDirectory(): the INI file and the help beside the program
+    QString userConfigDirectory;    // UserConfigDirectory(): the INI file when the above is read-only
+    QString installedDataDirectory; // InstalledDataDirectory(): the help of an installed program
+    QString exePath;                // ExePath(): what the autostart entry starts
+    QString commandLine;            // the arguments after the program's name, joined by blanks
+    std::function<bool()> trayAvailable = {}; // empty: the desktop is asked
+};
+
+// The behaviour of the main window Form1: the start-up sequence, the command
+// row, saving the fields, the option boxes, the ticker with the automatic
+// check and the status countdown, the close request and the unload. Form1
+// only lays out the controls and raises their events; this object owns the
+// transfer, the check cycle, the tray icon and the About dialog.
+//
+// The program ends when programEnded() is raised: main() quits its event
+// loop then. That happens once Form1 is unloaded and no About dialog is
+// open (the dialog may outlive the main window), or at once at the end of
+// the desktop session or on a termination request.
+class MainWindowController : public QObject {
+    Q_OBJECT
+public:
+    enum class StartResult {
+        Running, // the window is shown, or hidden in autostart mode
+        Refused, // the system lacks the connection functions: end at once
+    };
+
+    // form and state must outlive this object.
+    MainWindowController(Form1 &form, AppState &state, MainWindowSeams seams,
+                         QObject *parent = nullptr);
+    ~MainWindowController() override;
+
+    // The start-up sequence (Form1's load). Runs once. On Refused nothing was
+    // read or written and nothing is shown; the caller ends the program.
+    StartResult Load();
+
+    // Form1's handlers, connected by the constructor; public so that tests
+    // can drive them one step at a time.
+    void BtnClick(int index);
+    void Validate(int index);
+    void Tick();
+    // The close request: true cancels it.
+    bool QueryUnload(int reason);
+    void Form_Unload();
+    void AutoStartChkClick();
+    void AutoUnloadChkClick();
+    void UsingLANChkClick();
+    void ProxyChkClick();
+    void Image1Click();
+
+    // Enables "Benutze Prox&y" only together with "Benutze &LAN" and opens
+    // the proxy dialog when the proxy option is on after start-up.
+    void ServeDependenciesLANtoPROXY();
+
+    // The end of the desktop session (reason Form1::SessionEnd) or a
+    // termination request (Form1::TaskManager): unloads the window without
+    // asking, since nobody can answer then, and ends the program.
+    void EndProgramNow(int reason);
+
+    InetCtrl &inetCtrl() const { return *m_inet; }
+    CheckCycle &checkCycle() const { return *m_cycle; }
+    TrayIcon &trayIcon() const { return *m_tray; }
+    AboutDialogLauncher &aboutDialog() const { return *m_about; }
+
+    // The tip of the tray icon.
+    static QString TrayTipText();
+    // The question before a running transfer is abandoned.
+    static QString StillActiveQuestion();
+
+signals:
+    void programEnded();
+
+private:
+    void connectForm();
+    void loadFields();
+    void loadOptions();
+    void decideAutoStartMode();
+    void addTrayIcon();
+    void startCheck();
+    void saveChangedFields();
+    void enableCheckButton();
+    void endWhenNoWindowLeft();
+    void endProgram();
+    bool lanChecked() const;
+
+    Form1 &m_form;
+    AppState &m_state;
+    MainWindowSeams m_seams;
+    InetCtrl *m_inet;
+    CheckCycle *m_cycle;
+    TrayIcon *m_tray;
+    AboutDialogLauncher *m_about;
+    std::unique_ptr<IniStore> m_ini;
+    std::unique_ptr<FieldStore> m_fields;
+    std::unique_ptr<Autostart> m_autostart;
+    // What each field held when it was last loaded or saved: an edit that
+    // differs and was never validated is saved when the window is unloaded.
+    std::array<QString, 4> m_savedText;
+    bool m_loaded = false;
+    bool m_ended = false;
+};

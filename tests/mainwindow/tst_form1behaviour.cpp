@@ -1,0 +1,923 @@
+#include "mainwindow/aboutdialoglauncher.h"
+#include "mainwindow/clickableimage.h"
+#include "mainwindow/mychart.h"
+#include "mainwindow/optionbox.h"
+#include "mainwindow/pointer.h"
+#include "desktop/trayicon.h"
+#include "programfixture.h"
+#include "support/testhttpproxy.h"
+#include "settings/fieldstore.h"
+#include "settings/inistore.h"
+#include "traffic/checkcycle.h"
+#include "traffic/inetctrl.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+using Answer = MessageBoxes::Answer;
+
+namespace {
+
+const QString kFailureText = QStringLiteral(
+    "Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\r\r"
+    "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung.");
+const QString kPasswordInFile = QStringLiteral(" Passwort wird in der Einstellungsdatei gespeichert");
+
+} // namespace
+
+class TestForm1Behaviour : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    // start-up
+    void startupWithoutSettings();
+    void refusedWithoutInternetFunctions();
+    void fieldsRoundTrip_data();
+    void fieldsRoundTrip();
+    void iniBesideReadOnlyProgramGoesToUserConfig();
+    void failedWriteIsReported();
+    void storedOptions_data();
+    void storedOptions();
+    void storedProxy_data();
+    void storedProxy();
+    void commandLine_data();
+    void commandLine();
+
+    // fields and commands
+    void checkButtonFollowsSettings_data();
+    void checkButtonFollowsSettings();
+    void fullCheckShowsChart();
+    void statusClearedOnThirtiethTick();
+    void okAndCloseBoxHide_data();
+    void okAndCloseBoxHide();
+    void helpButtonOpensHelpFile();
+    void bannerOpensHomePage();
+    void aboutDialogOutlivesEnd();
+
+    // options
+    void autostartOptionWritesEntry();
+    void uncheckingLanUnchecksProxy();
+    void checkingProxyOpensDialog_data();
+    void checkingProxyOpensDialog();
+    void checkGoesThroughProxy_data();
+    void checkGoesThroughProxy();
+
+    // automatic check
+    void noConnectionKeepsPolling();
+    void lanConnection_data();
+    void lanConnection();
+    void failedAutomaticCheckRetries();
+    void successEndsAutostartMode_data();
+    void successEndsAutostartMode();
+    void trayPressShowsWindow();
+
+    // the end
+    void endWithRunningTransfer_data();
+    void endWithRunningTransfer();
+    void endWithoutTransferAsksNothing();
+    void endOfSessionDoesNotAsk_data();
+    void endOfSessionDoesNotAsk();
+    void unsavedFieldsSavedOnUnload();
+    void unchangedFieldsNotRewrittenOnUnload();
+};
+
+void TestForm1Behaviour::initTestCase()
+{
+    // The offscreen platform has no notification area and says so on every icon.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
+    QLocale::setDefault(QLocale::c());
+    // Checks without the proxy option use the system's proxy configuration.
+    for (const char *proxy : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(proxy);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestForm1Behaviour::startupWithoutSettings()
+{
+    Program program;
+    QCOMPARE(program.start(), MainWindowController::StartResult::Running);
+    Form1 &form = *program.form;
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Zevur-Ezaz"));
+    QVERIFY(form.isVisible());
+    QVERIFY(program.state.FormReady);
+    QCOMPARE(program.state.InternetApiLevel, 5);
+    QCOMPARE(program.state.IniPath, program.iniBesideProgram());
+    for (int index = 0; index < 4; ++index)
+        QCOMPARE(form.PropTB(index)->text(), QString());
+    QVERIFY(!form.Btn(0)->isEnabled());
+    QCOMPARE(form.AutoStartChk()->value(), 0);
+    QCOMPARE(form.AutoUnloadChk()->value(), 0);
+    QCOMPARE(form.UsingLANChk()->value(), 0);
+    QCOMPARE(form.ProxyChk()->value(), 0);
+    QVERIFY(!form.ProxyChk()->isEnabled());
+    QCOMPARE(program.state.ProxyName, QStringLiteral("MeinProxy"));
+    QCOMPARE(program.state.ProxyPort, 8080);
+    QVERIFY(!program.state.AutoStartMode);
+    QVERIFY(program.boxes.shown.isEmpty());
+
+    // The tray icon with its tip.
+    QSystemTrayIcon *icon = program.controller->trayIcon().icon(0);
+    QVERIFY(icon);
+    QCOMPARE(icon->toolTip(), QStringLiteral(" Zevur-Ezaz: Klicken für Dialog ... "));
+
+    // Nothing written but the LAN box's own setting, which its handler
+    // writes back when the start-up moves it off its grayed state.
+    QVERIFY(!QFile::exists(program.iniBesideProgram()));
+    QVERIFY(!QDir(program.userConfigDirectory).exists());
+    QVERIFY(!QFile::exists(program.autostartEntry()));
+    QCOMPARE(program.storedUserKeys(), QStringList{QStringLiteral("LAN")});
+    QCOMPARE(program.storedUserSetting(QStringLiteral("LAN")), QStringLiteral("0"));
+
+    // Both banners show the same pointer with the same hot spot.
+    QCOMPARE(form.Image1()->cursor().hotSpot(), QPoint(kPointerHotX, kPointerHotY));
+    QCOMPARE(BannerPointer().hotSpot(), QPoint(11, 1));
+}
+
+void TestForm1Behaviour::refusedWithoutInternetFunctions()
+{
+    Program program;
+    program.connection.library = false;
+    program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
+    const QByteArray settingsBefore = [&] {
+        QFile file(program.settingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    QCOMPARE(program.start(), MainWindowController::StartResult::Refused);
+
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QCOMPARE(program.boxes.shown[0].text,
+             QStringLiteral("Ihr System ist nicht aktuell genug:\r\r"
+                            "Sie müssen zumindest den Internet Explorer V4.0 installiert haben!"));
+    QCOMPARE(program.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    QCOMPARE(program.boxes.shown[0].title, QStringLiteral("Zevurezaz"));
+    QVERIFY(!program.form->isVisible());
+    QVERIFY(!program.state.FormReady);
+    QVERIFY(program.state.IniPath.isEmpty());
+    QCOMPARE(program.controller->trayIcon().icon(0), nullptr);
+    QCOMPARE(program.form->UsingLANChk()->value(), 2);
+    QVERIFY(!QFile::exists(program.iniBesideProgram()));
+    QVERIFY(!QDir(program.configHome).exists());
+    QFile settings(program.settingsFile);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), settingsBefore);
+}
+
+void TestForm1Behaviour::fieldsRoundTrip_data()
+{
+    QTest::addColumn<bool>("secretStore");
+    QTest::addColumn<QString>("domain");
+
+    QTest::newRow("password in the secret store") << true << QStringLiteral("www.beispiel.de");
+    QTest::newRow("no secret store: password in the INI file")
+        << false << QStringLiteral("büro-grüße.example:8080");
+}
+
+void TestForm1Behaviour::fieldsRoundTrip()
+{
+    QFETCH(bool, secretStore);
+    QFETCH(QString, domain);
+
+    Program program;
+    program.secrets.available = secretStore;
+    program.start();
+    program.enterSettings(domain, QStringLiteral("1500"));
+    QVERIFY(program.form->Btn(0)->isEnabled());
+    QCOMPARE(program.form->statusText(), secretStore ? QString() : kPasswordInFile);
+
+    // A new window and controller load what the old one saved.
+    program.restart();
+    Form1 &form = *program.form;
+    QCOMPARE(form.PropTB(Domain)->text(), domain);
+    QCOMPARE(form.PropTB(Limit)->text(), QStringLiteral("1500"));
+    QCOMPARE(form.PropTB(Login)->text(), kLogin);
+    QCOMPARE(form.PropTB(Password)->text(), kPassword);
+    QVERIFY(form.Btn(0)->isEnabled());
+
+    IniStore ini;
+    const QString keyThree = ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"),
+                                              QString(), program.iniBesideProgram());
+    QCOMPARE(keyThree.isEmpty(), secretStore);
+    QVERIFY(!keyThree.contains(kPassword));
+    QCOMPARE(form.statusText(), secretStore ? QString() : kPasswordInFile);
+}
+
+// Installed where the program cannot write, the fields go to the user's
+// configuration folder. Root can write into any folder whatever its mode, so
+// for root the program directory is /proc, where even root creates no file.
+void TestForm1Behaviour::iniBesideReadOnlyProgramGoesToUserConfig()
+{
+    Program program;
+    QFile::setPermissions(program.programDirectory,
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() == 0)
+        program.programDirectory = QStringLiteral("/proc/");
+    program.start();
+    const QString fallback = program.userConfigDirectory + QStringLiteral("Zevur-Ezaz.ini");
+    QCOMPARE(program.state.IniPath, fallback);
+
+    program.enterSettings(QStringLiteral("www.beispiel.de"));
+    QVERIFY(QFile::exists(fallback));
+    QCOMPARE(program.form->statusText(), QString());
+    program.restart();
+    QCOMPARE(program.form->PropTB(Domain)->text(), QStringLiteral("www.beispiel.de"));
+    QFile::setPermissions(program.dir.filePath(QStringLiteral("app")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Neither beside the program nor in the user's folder can the file be
+// written (a plain file stands where the folder would be): the status line
+// says so, naming the file.
+void TestForm1Behaviour::failedWriteIsReported()
+{
+    Program program;
+    QFile blocker(program.dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    program.programDirectory = blocker.fileName() + u'/';
+    program.userConfigDirectory = blocker.fileName() + QStringLiteral("/Zezovi-Vozaz/");
+    program.start();
+
+    program.enter(Domain, QStringLiteral("www.beispiel.de"));
+
+    const QString file = program.userConfigDirectory + QStringLiteral("Zevur-Ezaz.ini");
+    QCOMPARE(program.form->statusText(),
+             QStringLiteral(" Einstellungen konnten nicht gespeichert werden: ") + file);
+}
+
+void TestForm1Behaviour::storedOptions_data()
+{
+    QTest::addColumn<QString>("lan");        // empty: not stored
+    QTest::addColumn<QString>("useProxy");
+    QTest::addColumn<QString>("autoUnload");
+    QTest::addColumn<int>("lanBox");
+    QTest::addColumn<int>("proxyBox");
+    QTest::addColumn<bool>("proxyEnabled");
+    QTest::addColumn<int>("autoUnloadBox");
+    QTest::addColumn<QString>("storedLan");  // after the start-up
+    QTest::addColumn<QString>("storedUseProxy");
+    QTest::addColumn<QString>("storedAutoUnload");
+
+    QTest::newRow("defaults") << "" << "" << "" << 0 << 0 << false << 0 << "0" << "" << "";
+    QTest::newRow("LAN 0, proxy 1: proxy off and disabled, its setting kept")
+        << "0" << "1" << "" << 0 << 0 << false << 0 << "0" << "1" << "";
+    QTest::newRow("LAN 1, proxy 1: both on, no proxy dialog")
+        << "1" << "1" << "" << 1 << 1 << true << 0 << "1" << "1" << "";
+    QTest::newRow("LAN 1, proxy 0") << "1" << "0" << "" << 1 << 0 << true << 0 << "1" << "0" << "";
+    QTest::newRow("Autostop on") << "" << "" << "1" << 0 << 0 << false << 1 << "0" << "" << "1";
+    QTest::newRow("edited by hand: 2 reads as on and is written back as 1")
+        << "2" << "" << "2" << 1 << 0 << true << 1 << "1" << "" << "1";
+    QTest::newRow("edited by hand: no number reads as off")
+        << "ja" << "" << "nein" << 0 << 0 << false << 0 << "0" << "" << "nein";
+}
+
+void TestForm1Behaviour::storedOptions()
+{
+    QFETCH(QString, lan);
+    QFETCH(QString, useProxy);
+    QFETCH(QString, autoUnload);
+    QFETCH(int, lanBox);
+    QFETCH(int, proxyBox);
+    QFETCH(bool, proxyEnabled);
+    QFETCH(int, autoUnloadBox);
+    QFETCH(QString, storedLan);
+    QFETCH(QString, storedUseProxy);
+    QFETCH(QString, storedAutoUnload);
+
+    Program program;
+    const std::pair<QString, QString> stored[] = {
+        {QStringLiteral("LAN"), lan},
+        {QStringLiteral("UseProxy"), useProxy},
+        {QStringLiteral("AutoUnload"), autoUnload},
+    };
+    for (const auto &[key, value] : stored) {
+        if (!value.isEmpty())
+            program.storeUserSetting(key, value);
+    }
+    program.start();
+
+    QCOMPARE(program.form->UsingLANChk()->value(), lanBox);
+    QCOMPARE(program.form->ProxyChk()->value(), proxyBox);
+    QCOMPARE(program.form->ProxyChk()->isEnabled(), proxyEnabled);
+    QCOMPARE(program.form->AutoUnloadChk()->value(), autoUnloadBox);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("LAN")), storedLan);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), storedUseProxy);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("AutoUnload")), storedAutoUnload);
+    QVERIFY(program.boxes.asked.isEmpty());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestForm1Behaviour::storedProxy_data()
+{
+    QTest::addColumn<QString>("name"); // empty: not stored
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("proxyName");
+    QTest::addColumn<int>("proxyPort");
+
+    QTest::newRow("defaults") << "" << "" << "MeinProxy" << 8080;
+    QTest::newRow("stored") << "proxy.firma.example" << "3128" << "proxy.firma.example" << 3128;
+    QTest::newRow("leading number") << "p" << "81x" << "p" << 81;
+    QTest::newRow("no number") << "p" << "http" << "p" << 0;
+    QTest::newRow("rounded half to even, down") << "p" << "80.5" << "p" << 80;
+    QTest::newRow("rounded half to even, up") << "p" << "81.5" << "p" << 82;
+    QTest::newRow("beyond 32 bits: the nearest end") << "p" << "1e12" << "p" << 2147483647;
+}
+
+void TestForm1Behaviour::storedProxy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, port);
+    QFETCH(QString, proxyName);
+    QFETCH(int, proxyPort);
+
+    Program program;
+    if (!name.isEmpty())
+        program.storeUserSetting(QStringLiteral("ProxyName"), name);
+    if (!port.isEmpty())
+        program.storeUserSetting(QStringLiteral("ProxyPort"), port);
+    program.start();
+
+    QCOMPARE(program.state.ProxyName, proxyName);
+    QCOMPARE(program.state.ProxyPort, proxyPort);
+}
+
+void TestForm1Behaviour::commandLine_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("settingsComplete");
+    QTest::addColumn<bool>("autoStartMode");
+
+    QTest::newRow("switch") << "/AUTOSTART" << true << true;
+    QTest::newRow("lower case") << "/autostart" << true << true;
+    QTest::newRow("blanks around") << "  /AUTOSTART  " << true << true;
+    QTest::newRow("a further argument") << "/AUTOSTART x" << true << false;
+    QTest::newRow("an argument before") << "-v /AUTOSTART" << true << false;
+    QTest::newRow("no switch") << "" << true << false;
+    QTest::newRow("settings incomplete") << "/AUTOSTART" << false << false;
+}
+
+void TestForm1Behaviour::commandLine()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, settingsComplete);
+    QFETCH(bool, autoStartMode);
+
+    Program program;
+    program.start();
+    program.enter(Domain, QStringLiteral("www.beispiel.de"));
+    program.enter(Login, kLogin);
+    if (settingsComplete)
+        program.enter(Password, kPassword);
+    program.commandLine = commandLine;
+    program.restart();
+
+    QCOMPARE(program.state.AutoStartMode, autoStartMode);
+    QCOMPARE(program.form->isVisible(), !autoStartMode);
+    QVERIFY(program.state.FormReady);
+}
+
+void TestForm1Behaviour::checkButtonFollowsSettings_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("all") << QStringList{"d", "1000", "l", "p"} << true;
+    QTest::newRow("no limit") << QStringList{"d", "", "l", "p"} << true;
+    QTest::newRow("blanks count") << QStringList{" ", "", " ", " "} << true;
+    QTest::newRow("no domain") << QStringList{"", "1000", "l", "p"} << false;
+    QTest::newRow("no login") << QStringList{"d", "1000", "", "p"} << false;
+    QTest::newRow("no password") << QStringList{"d", "1000", "l", ""} << false;
+}
+
+// Checked after every field, not only after the last.
+void TestForm1Behaviour::checkButtonFollowsSettings()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(bool, enabled);
+
+    Program program;
+    program.start();
+    program.enterSettings(QStringLiteral("d"));
+    QVERIFY(program.form->Btn(0)->isEnabled());
+    for (int index = 0; index < 4; ++index) {
+        program.enter(index, fields[index]);
+        QCOMPARE(program.form->Btn(0)->isEnabled(), program.controller->checkCycle().SettingsComplete());
+    }
+    QCOMPARE(program.form->Btn(0)->isEnabled(), enabled);
+}
+
+void TestForm1Behaviour::fullCheckShowsChart()
+{
+    Site site;
+    site.serve("950");
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority(), QStringLiteral("1000"));
+    Form1 &form = *program.form;
+    QVERIFY(!form.MyChart()->isVisible());
+
+    form.Btn(0)->click();
+    QTRY_VERIFY(form.MyChart()->isVisible());
+    QCOMPARE(form.MyChart()->rowCount(), 2);
+    QCOMPARE(form.MyChart()->trafficValues(), (QList<qreal>{1234.5, 950}));
+    QVERIFY(form.Text1()->toPlainText().contains(QStringLiteral("mai 2024")));
+    QCOMPARE(form.statusText(), QStringLiteral(" Daten vollständig"));
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.shown[0].text.startsWith(QStringLiteral("Warnung:")));
+    QCOMPARE(site.server.requests().last().password, kPassword.toUtf8());
+
+    // A second check warns no more.
+    form.Btn(0)->click();
+    QTRY_COMPARE(site.checks(), 2);
+    QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
+    QTest::qWait(50);
+    QCOMPARE(program.boxes.shown.size(), 1);
+}
+
+void TestForm1Behaviour::statusClearedOnThirtiethTick()
+{
+    Site site;
+    site.serveStall();
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority());
+
+    program.form->Btn(0)->click();
+    QCOMPARE(program.form->statusText(), QStringLiteral(" Starte Anfrage an Server..."));
+    program.tick(29);
+    QCOMPARE(program.form->statusText(), QStringLiteral(" Starte Anfrage an Server..."));
+    QVERIFY(program.state.StatusTimerActive);
+    program.tick();
+    QCOMPARE(program.form->statusText(), QStringLiteral(" "));
+    QVERIFY(!program.state.StatusTimerActive);
+}
+
+void TestForm1Behaviour::okAndCloseBoxHide_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<bool>("trayAvailable");
+
+    QTest::newRow("OK, tray") << false << true;
+    QTest::newRow("close box, tray") << true << true;
+    QTest::newRow("close box, no tray: minimized") << true << false;
+}
+
+void TestForm1Behaviour::okAndCloseBoxHide()
+{
+    QFETCH(bool, closeBox);
+    QFETCH(bool, trayAvailable);
+
+    Program program;
+    program.trayAvailable = trayAvailable;
+    program.start();
+    Form1 &form = *program.form;
+
+    if (closeBox)
+        QVERIFY(!form.Unload(Form1::UserClose));
+    else
+        form.Btn(1)->click();
+
+    QVERIFY(!form.isUnloaded());
+    QCOMPARE(form.isVisible(), !trayAvailable);
+    QCOMPARE(form.isMinimized(), !trayAvailable);
+    QCOMPARE(program.ended->count(), 0);
+    QVERIFY(program.boxes.shown.isEmpty());
+    QVERIFY(program.controller->trayIcon().icon(0));
+}
+
+void TestForm1Behaviour::helpButtonOpensHelpFile()
+{
+    Program program;
+    QFile help(program.programDirectory + QStringLiteral("hilfe.htm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    program.start();
+
+    program.form->Btn(21)->click();
+
+    QCOMPARE(program.opener.opened, QList<QUrl>{QUrl::fromLocalFile(help.fileName())});
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestForm1Behaviour::bannerOpensHomePage()
+{
+    Program program;
+    program.start();
+
+    emit program.form->Image1()->clicked();
+
+    QCOMPARE(program.opener.opened.size(), 1);
+    QCOMPARE(program.opener.opened[0].scheme(), QStringLiteral("http"));
+}
+
+void TestForm1Behaviour::aboutDialogOutlivesEnd()
+{
+    Program program;
+    program.start();
+    AboutDialogLauncher &about = program.controller->aboutDialog();
+
+    program.form->Btn(20)->click();
+    InfoFormFreeware *dialog = about.dialog();
+    QVERIFY(dialog);
+    program.form->Btn(20)->click();
+    QCOMPARE(about.dialog(), dialog);
+
+    program.form->Btn(22)->click();
+    QVERIFY(program.form->isUnloaded());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(program.ended->count(), 0);
+
+    dialog->close();
+    QCOMPARE(program.ended->count(), 1);
+}
+
+void TestForm1Behaviour::autostartOptionWritesEntry()
+{
+    Program program;
+    program.start();
+    QVERIFY(!QFile::exists(program.autostartEntry()));
+
+    program.form->AutoStartChk()->click();
+    QCOMPARE(program.form->AutoStartChk()->value(), 1);
+    QVERIFY(QFile::exists(program.autostartEntry()));
+
+    // The next start mirrors the entry.
+    program.restart();
+    QCOMPARE(program.form->AutoStartChk()->value(), 1);
+
+    program.form->AutoStartChk()->click();
+    QVERIFY(!QFile::exists(program.autostartEntry()));
+}
+
+void TestForm1Behaviour::uncheckingLanUnchecksProxy()
+{
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
+    program.storeUserSetting(QStringLiteral("UseProxy"), QStringLiteral("1"));
+    program.start();
+    QCOMPARE(program.form->ProxyChk()->value(), 1);
+
+    program.form->UsingLANChk()->click();
+
+    QCOMPARE(program.form->UsingLANChk()->value(), 0);
+    QCOMPARE(program.form->ProxyChk()->value(), 0);
+    QVERIFY(!program.form->ProxyChk()->isEnabled());
+    QCOMPARE(program.storedUserSetting(QStringLiteral("LAN")), QStringLiteral("0"));
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("0"));
+    QVERIFY(program.boxes.asked.isEmpty());
+
+    program.form->UsingLANChk()->click();
+    QVERIFY(program.form->ProxyChk()->isEnabled());
+    QCOMPARE(program.form->ProxyChk()->value(), 0);
+}
+
+void TestForm1Behaviour::checkingProxyOpensDialog_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("proxyName");
+    QTest::addColumn<int>("proxyPort");
+
+    QTest::newRow("entered") << "proxy.firma.example:3128" << "proxy.firma.example" << 3128;
+    QTest::newRow("cancelled: the box stays checked") << "" << "MeinProxy" << 8080;
+}
+
+void TestForm1Behaviour::checkingProxyOpensDialog()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, proxyName);
+    QFETCH(int, proxyPort);
+
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
+    program.start();
+    program.boxes.inputs = {entry};
+
+    program.form->ProxyChk()->click();
+
+    QCOMPARE(program.boxes.asked.size(), 1);
+    QCOMPARE(program.boxes.asked[0].defaultText, QStringLiteral("MeinProxy:8080"));
+    QCOMPARE(program.form->ProxyChk()->value(), 1);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("1"));
+    QCOMPARE(program.state.ProxyName, proxyName);
+    QCOMPARE(program.state.ProxyPort, proxyPort);
+
+    // Unchecking it again asks nothing.
+    program.form->ProxyChk()->click();
+    QCOMPARE(program.boxes.asked.size(), 1);
+    QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("0"));
+}
+
+void TestForm1Behaviour::checkGoesThroughProxy_data()
+{
+    QTest::addColumn<QString>("lan");
+    QTest::addColumn<QString>("useProxy");
+    QTest::addColumn<bool>("throughProxy");
+
+    QTest::newRow("proxy option on") << "1" << "1" << true;
+    QTest::newRow("proxy option off") << "1" << "0" << false;
+    QTest::newRow("proxy stored but LAN off") << "0" << "1" << false;
+}
+
+void TestForm1Behaviour::checkGoesThroughProxy()
+{
+    QFETCH(QString, lan);
+    QFETCH(QString, useProxy);
+    QFETCH(bool, throughProxy);
+
+    Site site;
+    site.serve("10");
+    TestHttpProxy proxy;
+    QVERIFY(proxy.listen());
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), lan);
+    program.storeUserSetting(QStringLiteral("UseProxy"), useProxy);
+    program.storeUserSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1"));
+    program.storeUserSetting(QStringLiteral("ProxyPort"), QString::number(proxy.port()));
+    program.start();
+    program.enterSettings(site.server.authority());
+
+    program.form->Btn(0)->click();
+
+    QTRY_VERIFY(program.form->MyChart()->isVisible());
+    QCOMPARE(site.checks(), 1);
+    const QByteArray target = "http://" + site.server.authority().toUtf8() + kPath;
+    QCOMPARE(proxy.targets().contains(target), throughProxy);
+    QCOMPARE(proxy.requests().isEmpty(), !throughProxy);
+}
+
+// Autostart mode with complete settings pointed at the site.
+static void startInAutostartMode(Program &program, Site &site)
+{
+    program.start();
+    program.enterSettings(site.server.authority());
+    program.commandLine = QStringLiteral("/AUTOSTART");
+    program.restart();
+    QVERIFY(program.state.AutoStartMode);
+    QVERIFY(program.windowHidden());
+}
+
+void TestForm1Behaviour::noConnectionKeepsPolling()
+{
+    Site site;
+    site.serve("10");
+    Program program;
+    program.connection.online = false;
+    startInAutostartMode(program, site);
+    const int callsBefore = program.connection.stateExCalls;
+
+    program.tick(5);
+    QTest::qWait(50);
+
+    QCOMPARE(program.connection.stateExCalls, callsBefore + 5);
+    QVERIFY(!program.state.AutoCheckStarted);
+    QVERIFY(site.server.requests().isEmpty());
+    QVERIFY(program.state.AutoStartMode);
+}
+
+void TestForm1Behaviour::lanConnection_data()
+{
+    QTest::addColumn<bool>("lanOption");
+    QTest::addColumn<bool>("checks");
+
+    QTest::newRow("without Benutze LAN: no check") << false << false;
+    QTest::newRow("with Benutze LAN: check") << true << true;
+}
+
+void TestForm1Behaviour::lanConnection()
+{
+    QFETCH(bool, lanOption);
+    QFETCH(bool, checks);
+
+    Site site;
+    site.serve("10");
+    Program program;
+    program.connection.name = "LAN-Verbindung (eth0)";
+    program.storeUserSetting(QStringLiteral("LAN"), lanOption ? QStringLiteral("1") : QStringLiteral("0"));
+    startInAutostartMode(program, site);
+
+    program.tick();
+
+    QCOMPARE(program.state.AutoCheckStarted, checks);
+    if (checks)
+        QTRY_COMPARE(site.checks(), 1);
+    QTest::qWait(50);
+    QCOMPARE(site.checks(), checks ? 1 : 0);
+}
+
+void TestForm1Behaviour::failedAutomaticCheckRetries()
+{
+    Site site;
+    site.serveGarbage();
+    Program program;
+    startInAutostartMode(program, site);
+
+    program.tick();
+    QVERIFY(program.state.AutoCheckStarted);
+    QTRY_COMPARE(program.boxes.shown.size(), 1);
+    QCOMPARE(program.boxes.shown[0].text, kFailureText);
+    QCOMPARE(site.checks(), 1);
+
+    // No new check until the countdown that started with the request ends.
+    program.tick(28);
+    QVERIFY(program.state.AutoCheckStarted);
+    program.tick();
+    QVERIFY(!program.state.AutoCheckStarted);
+    QCOMPARE(site.checks(), 1);
+    program.tick();
+    QVERIFY(program.state.AutoCheckStarted);
+    QTRY_COMPARE(site.checks(), 2);
+    QVERIFY(program.state.AutoStartMode);
+}
+
+void TestForm1Behaviour::successEndsAutostartMode_data()
+{
+    QTest::addColumn<bool>("autostop");
+    QTest::newRow("without Autostop") << false;
+    QTest::newRow("with Autostop: the program ends") << true;
+}
+
+void TestForm1Behaviour::successEndsAutostartMode()
+{
+    QFETCH(bool, autostop);
+
+    Site site;
+    site.serve("10");
+    Program program;
+    program.storeUserSetting(QStringLiteral("AutoUnload"), autostop ? QStringLiteral("1") : QStringLiteral("0"));
+    startInAutostartMode(program, site);
+
+    program.tick();
+    QTRY_VERIFY(!program.state.AutoStartMode);
+    QVERIFY(!program.state.AutoCheckStarted);
+    QCOMPARE(program.form->isUnloaded(), autostop);
+    QCOMPARE(program.ended->count(), autostop ? 1 : 0);
+    QVERIFY(program.boxes.shown.isEmpty());
+    if (autostop) {
+        QCOMPARE(program.controller->trayIcon().icon(0), nullptr);
+        return;
+    }
+    program.tick(40);
+    QTest::qWait(50);
+    QCOMPARE(site.checks(), 1);
+    QVERIFY(program.windowHidden());
+}
+
+void TestForm1Behaviour::trayPressShowsWindow()
+{
+    Site site;
+    Program program;
+    program.connection.online = false;
+    startInAutostartMode(program, site);
+
+    emit program.controller->trayIcon().icon(0)->activated(QSystemTrayIcon::Trigger);
+
+    QVERIFY(program.form->isVisible());
+    QVERIFY(!program.state.AutoStartMode);
+}
+
+void TestForm1Behaviour::endWithRunningTransfer_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("No: goes on") << Answer::No;
+    QTest::newRow("Yes: ends") << Answer::Yes;
+}
+
+void TestForm1Behaviour::endWithRunningTransfer()
+{
+    QFETCH(Answer, answer);
+
+    Site site;
+    site.serveStall();
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority());
+    program.form->Btn(0)->click();
+    QTRY_COMPARE(site.server.requests().size(), 1);
+    InetCtrl &inet = program.controller->inetCtrl();
+    QVERIFY(inet.StillExecuting());
+    program.boxes.answers = {answer};
+
+    program.form->Btn(22)->click();
+
+    QCOMPARE(program.boxes.shown.size(), 1);
+    const RecordingMessageBoxes::Shown &question = program.boxes.shown[0];
+    QCOMPARE(question.text,
+             QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"));
+    QCOMPARE(question.icon, MessageBoxes::Icon::Question);
+    QCOMPARE(question.buttons, MessageBoxes::Buttons::YesNo);
+    QCOMPARE(question.defaultAnswer, Answer::No);
+    QCOMPARE(question.title, QStringLiteral("Zevurezaz"));
+
+    const bool ends = answer == Answer::Yes;
+    QCOMPARE(program.form->isUnloaded(), ends);
+    QCOMPARE(program.form->isVisible(), !ends);
+    QCOMPARE(inet.StillExecuting(), !ends);
+    QCOMPARE(program.ended->count(), ends ? 1 : 0);
+    QCOMPARE(program.controller->trayIcon().icon(0) == nullptr, ends);
+}
+
+void TestForm1Behaviour::endWithoutTransferAsksNothing()
+{
+    Program program;
+    program.start();
+
+    program.form->Btn(22)->click();
+
+    QVERIFY(program.boxes.shown.isEmpty());
+    QVERIFY(program.form->isUnloaded());
+    QVERIFY(!program.form->isVisible());
+    QCOMPARE(program.ended->count(), 1);
+    QCOMPARE(program.controller->trayIcon().icon(0), nullptr);
+}
+
+void TestForm1Behaviour::endOfSessionDoesNotAsk_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("duringQuestion");
+
+    QTest::newRow("session end") << int(Form1::SessionEnd) << false;
+    QTest::newRow("termination") << int(Form1::TaskManager) << false;
+    QTest::newRow("termination while the question is open") << int(Form1::TaskManager) << true;
+}
+
+void TestForm1Behaviour::endOfSessionDoesNotAsk()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, duringQuestion);
+
+    Site site;
+    site.serveStall();
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority());
+    program.form->PropTB(Limit)->setText(QStringLiteral("777"));
+    program.form->Btn(0)->click();
+    QTRY_COMPARE(site.server.requests().size(), 1);
+
+    if (duringQuestion) {
+        program.boxes.answers = {Answer::No};
+        program.boxes.onShow = [&] { program.controller->EndProgramNow(reason); };
+        program.form->Btn(22)->click();
+        QCOMPARE(program.boxes.shown.size(), 1);
+    } else {
+        program.controller->EndProgramNow(reason);
+        QVERIFY(program.boxes.shown.isEmpty());
+    }
+
+    QVERIFY(program.form->isUnloaded());
+    QVERIFY(!program.controller->inetCtrl().StillExecuting());
+    QCOMPARE(program.ended->count(), 1);
+    program.boxes.onShow = {};
+    program.start();
+    QCOMPARE(program.form->PropTB(Limit)->text(), QStringLiteral("777"));
+}
+
+// Typed, never validated, then "&Ende": the next start has it.
+void TestForm1Behaviour::unsavedFieldsSavedOnUnload()
+{
+    Program program;
+    program.start();
+    program.form->PropTB(Domain)->setText(QStringLiteral("www.beispiel.de"));
+    program.form->PropTB(Password)->setText(kPassword);
+
+    program.form->Btn(22)->click();
+    QVERIFY(program.form->isUnloaded());
+
+    program.start();
+    QCOMPARE(program.form->PropTB(Domain)->text(), QStringLiteral("www.beispiel.de"));
+    QCOMPARE(program.form->PropTB(Password)->text(), kPassword);
+    QCOMPARE(program.form->PropTB(Login)->text(), QString());
+}
+
+// Saving writes a new random salt each time (seeded by the clock): an
+// unchanged file shows that nothing was written.
+void TestForm1Behaviour::unchangedFieldsNotRewrittenOnUnload()
+{
+    Program program;
+    program.secrets.available = false;
+    program.start();
+    program.enterSettings(QStringLiteral("www.beispiel.de"));
+    program.restart();
+    QFile ini(program.iniBesideProgram());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+
+    program.clock.seconds += 1234.5;
+    program.form->Btn(22)->click();
+
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+}
+
+QTEST_MAIN(TestForm1Behaviour)
+#include "tst_form1behaviour.moc"
