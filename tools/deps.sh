@@ -14,6 +14,8 @@ packages=(
   # tests: local web server, desktop test bed, desktop entry check
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
   desktop-file-utils libsecret-tools
+  # benchmarks (bench/run.sh)
+  libbenchmark-dev libx11-dev curl time jq
 )
 
 if [ "$(id -u)" -eq 0 ]; then

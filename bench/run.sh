@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, into build-bench/), runs all four and prints
+# one table of figures, goals and ratios, which also goes to bench/results.md.
+#
+#   bash bench/run.sh
+#
+# Environment: RUNS (start-up runs per program, 20), CHECK_RUNS (checks per
+# series, 30), IDLE_SECONDS (60), JOBS (build jobs, 2), SKIP_BUILD=1.
+# Starts nginx (tools/statistics-server.sh), Xvfb and a tray host (tint2) of
+# its own and stops exactly those, by their process ids, when it ends.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=$root/build-bench
+runs=${RUNS:-20}
+check_runs=${CHECK_RUNS:-30}
+idle_seconds=${IDLE_SECONDS:-60}
+jobs=${JOBS:-2}
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+work=$(mktemp -d /tmp/zevur-bench.XXXXXX)
+started_pids=()
+server_dirs=()
+
+cleanup() {
+  local dir pid
+  for dir in "${server_dirs[@]}"; do
+    bash "$root/tools/statistics-server.sh" stop "$dir" || true
+  done
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${started_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+log() { echo "== $*" >&2; }
+
+# ---------------------------------------------------------------- helpers
+
+# quantile Q < numbers: linear interpolation between the sorted values.
+quantile() {
+  sort -g | awk -v q="$1" '{ v[NR] = $1 }
+    END { if (NR == 0) { print "nan"; exit }
+          p = q * (NR - 1); b = int(p); a = (b + 1 < NR) ? b + 1 : b
+          printf "%.6g\n", v[b + 1] + (v[a + 1] - v[b + 1]) * (p - b) }'
+}
+
+# calc EXPRESSION: floating-point arithmetic (awk).
+calc() { awk "BEGIN { printf \"%.6g\n\", $1 }"; }
+
+# fmt DECIMALS NUMBER
+fmt() { awk -v d="$1" -v n="$2" 'BEGIN { printf "%." d "f\n", n }'; }
+
+# verdict VALUE LIMIT: met when VALUE <= LIMIT (or < with strict).
+verdict() {
+  awk -v v="$1" -v l="$2" -v s="${3:-}" 'BEGIN {
+    ok = (s == "strict") ? (v < l) : (v <= l); print ok ? "met" : "**not met**" }'
+}
+
+# field KEY < "key=value ..." lines: the values of KEY, one a line.
+field() { grep -o "\b$1=[^ ]*" | cut -d= -f2; }
+
+free_port() {
+  local port
+  for port in $(shuf -i 20000-60000 -n 50); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return
+    fi
+  done
+  echo "no free port" >&2
+  return 1
+}
+
+rows=()
+# row NAME FIGURE REFERENCE RATIO GOAL VERDICT
+row() { rows+=("| $1 | $2 | $3 | $4 | $5 | $6 |"); }
+
+# ---------------------------------------------------------------- build
+
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  log "building into $build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZEVUR_BUILD_BENCH=ON -DZEVUR_BUILD_TESTS=OFF > "$work/cmake.log"
+  cmake --build "$build" -j "$jobs" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
+fi
+bin=$build/bench
+program=$build/src/zevur-ezaz
+
+# ---------------------------------------------------------------- 1. evaluation
+
+log "1. evaluation throughput"
+"$bin/zevur-evaluationbench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+  --benchmark_format=json \
+  --benchmark_out="$work/evaluation.json" --benchmark_out_format=json > /dev/null 2>&1
+
+# eval_cpu NAME SIZE: CPU time per iteration (us), the best of the
+# repetitions: on a shared machine the least disturbed one is the cost.
+eval_cpu() {
+  jq -r --arg n "$1/$2" '[.benchmarks[] | select(.run_type == "iteration" and .run_name == $n)
+    | .cpu_time] | min' "$work/evaluation.json"
+}
+eval_chars() {
+  jq -r --arg n "BM_Evaluate/$1" '[.benchmarks[] | select(.run_name == $n) | .chars] | first' \
+    "$work/evaluation.json"
+}
+declare -A size_label=([10240]="10 KB" [1048576]="1 MB" [10485760]="10 MB")
+declare -A per_char
+for size in 10240 1048576 10485760; do
+  chars=$(eval_chars "$size")
+  lower=$(eval_cpu BM_LowerCase "$size")
+  evaluation=$(eval_cpu BM_Evaluate "$size")
+  # Characters of the page = bytes of the Latin-1 page on the wire.
+  eval_mbs=$(calc "$chars / $evaluation")
+  lower_mbs=$(calc "$chars / $lower")
+  ratio=$(calc "$evaluation / $lower")
+  per_char[$size]=$(calc "$evaluation / $chars")
+  row "1 Evaluation, ${size_label[$size]} page" "$(fmt 1 "$eval_mbs") MB/s" \
+    "lower-casing $(fmt 1 "$lower_mbs") MB/s" "$(fmt 2 "$ratio")x" "<= 10x" "$(verdict "$ratio" 10)"
+done
+growth=$(calc "${per_char[10485760]} / ${per_char[1048576]}")
+row "1 Evaluation, cost per byte 10 MB / 1 MB" "$(fmt 2 "$growth")x" "" "" "<= 1.2x" \
+  "$(verdict "$growth" 1.2)"
+growth_small=$(calc "${per_char[10485760]} / ${per_char[10240]}")
+row "1 Evaluation, cost per byte 10 MB / 10 KB" "$(fmt 2 "$growth_small")x" "" "" "(info)" ""
+pumped=$(eval_cpu BM_EvaluateWithEventPump 10485760)
+plain=$(eval_cpu BM_Evaluate 10485760)
+row "1 Evaluation, 10 MB, event pump every 32 parts (as in the window)" \
+  "$(fmt 1 "$(calc "$(eval_chars 10485760) / $pumped")") MB/s" \
+  "without pump $(fmt 1 "$(calc "$(eval_chars 10485760) / $plain")") MB/s" \
+  "$(fmt 2 "$(calc "$pumped / $plain")")x" "(info)" ""
+
+# ---------------------------------------------------------------- 2. check
+
+log "2. check latency"
+login=bench
+password=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+# start_server NAME [PAGE]: sets server_port. Not run in a subshell, so
+# that cleanup knows the server.
+start_server() {
+  local dir=$work/$1
+  server_port=$(free_port)
+  server_dirs+=("$dir")
+  bash "$root/tools/statistics-server.sh" start "$dir" "$server_port" "$login" "$password" \
+    ${2:+"$2"} > /dev/null
+}
+start_server site
+check_port=$server_port
+"$bin/zevur-checkbench" --write-page 1048576 "$work/page-1mb.html"
+start_server site-1mb "$work/page-1mb.html"
+big_port=$server_port
+page_bytes=$(stat -c %s "$work/site/www/logs/traffic.html")
+
+"$bin/zevur-checkbench" --domain "127.0.0.1:$check_port" --login "$login" --password "$password" \
+  --runs "$check_runs" > "$work/check.txt"
+"$bin/zevur-checkbench" --domain "127.0.0.1:$big_port" --login "$login" --password "$password" \
+  --runs 10 > "$work/check-1mb.txt"
+
+# series FILE NAME KEY
+series() { grep "^series=$2 " "$1" | field "$3"; }
+spread() { echo "$(fmt 2 "$(series "$1" "$2" p25_ms)")-$(fmt 2 "$(series "$1" "$2" p75_ms)")"; }
+ms() { echo "$(fmt 2 "$(series "$1" "$2" median_ms)") ms ($(spread "$1" "$2"))"; }
+curl_ms=$(series "$work/check.txt" curl median_ms)
+for kind in warm cold; do
+  check_ms=$(series "$work/check.txt" "$kind" median_ms)
+  ratio=$(calc "$check_ms / $curl_ms")
+  label="reused InetCtrl, as the window"
+  [ "$kind" = cold ] && label="new InetCtrl per check"
+  row "2 Check, ${page_bytes}-byte page, $label" "$(ms "$work/check.txt" "$kind")" \
+    "curl --user $(ms "$work/check.txt" curl)" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+done
+row "2 Check, first in the process" "$(ms "$work/check.txt" first)" "" "" "(info)" ""
+row "2 Check, parts (warm): transfer / chunk reading / evaluation" \
+  "$(fmt 3 "$(series "$work/check.txt" warm-transfer median_ms)") / $(fmt 3 "$(series "$work/check.txt" warm-read median_ms)") / $(fmt 3 "$(series "$work/check.txt" warm-evaluate median_ms)") ms" \
+  "" "" "(info)" ""
+anyauth_ms=$(series "$work/check.txt" curl-anyauth median_ms)
+challenge_ms=$(series "$work/check.txt" qnam-challenge median_ms)
+row "2 Bare Qt request, credentials on the 401 (2 requests)" "$(ms "$work/check.txt" qnam-challenge)" \
+  "curl --anyauth $(ms "$work/check.txt" curl-anyauth)" "$(fmt 2 "$(calc "$challenge_ms / $anyauth_ms")")x" "(info)" ""
+row "2 Bare Qt request, Authorization sent at once (1 request)" "$(ms "$work/check.txt" qnam-preemptive)" \
+  "curl --user $(ms "$work/check.txt" curl)" \
+  "$(fmt 2 "$(calc "$(series "$work/check.txt" qnam-preemptive median_ms) / $curl_ms")")x" "(info)" ""
+row "2 Check, 1 MB page (warm): total; transfer / chunk reading / evaluation" \
+  "$(ms "$work/check-1mb.txt" warm); $(fmt 2 "$(series "$work/check-1mb.txt" warm-transfer median_ms)") / $(fmt 2 "$(series "$work/check-1mb.txt" warm-read median_ms)") / $(fmt 2 "$(series "$work/check-1mb.txt" warm-evaluate median_ms)") ms" \
+  "curl --user $(ms "$work/check-1mb.txt" curl)" \
+  "$(fmt 2 "$(calc "$(series "$work/check-1mb.txt" warm median_ms) / $(series "$work/check-1mb.txt" curl median_ms)")")x" "(info)" ""
+
+# ---------------------------------------------------------------- 3. start-up and memory
+
+log "3. start-up and memory"
+display_file=$work/display
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3> "$display_file" 2> "$work/xvfb.log" &
+started_pids+=($!)
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$display_file")
+# A tray host: tint2 needs the number of desktops on the root window.
+xprop -root -f _NET_NUMBER_OF_DESKTOPS 32c -set _NET_NUMBER_OF_DESKTOPS 1
+cat > "$work/tint2rc" <<'CONF'
+panel_items = S
+panel_position = bottom center horizontal
+panel_size = 100% 32
+systray_padding = 2 2 2
+systray_icon_size = 24
+CONF
+tint2 -c "$work/tint2rc" > "$work/tint2.log" 2>&1 &
+started_pids+=($!)
+for _ in $(seq 100); do grep -q "systray started" "$work/tint2.log" 2>/dev/null && break; sleep 0.05; done
+
+# Both programs run with the same throwaway environment: no real settings,
+# no session bus (the secret store fails at once), a copy of the program in
+# a folder of its own so that its INI file lands there.
+make_home() { # NAME -> directory with app/, home/, config/, runtime/
+  local dir=$work/$1
+  mkdir -p "$dir/app" "$dir/home" "$dir/config" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  cp "$program" "$dir/app/zevur-ezaz"
+  echo "$dir"
+}
+in_home() { # DIR COMMAND...
+  local dir=$1
+  shift
+  env HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" QT_QPA_PLATFORM=xcb \
+    LC_ALL=C.UTF-8 LANG=C.UTF-8 "$@"
+}
+start_home=$(make_home start)
+watch_start() { # TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_kb from /usr/bin/time -v
+  local line
+  line=$(in_home "$start_home" "$bin/zevur-windowwatch" --title "$1" --settle 300 -- \
+    /usr/bin/time -v -o "$work/time.txt" "${@:2}")
+  echo "$line maxrss_time_kb=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')"
+}
+text_label="Domain-Name"
+# One run of each first, so that all find the fonts and libraries cached.
+watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" > /dev/null
+watch_start Minimal "$bin/zevur-minimal" > /dev/null
+watch_start Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
+: > "$work/start-program.txt"
+: > "$work/start-minimal.txt"
+: > "$work/start-text.txt"
+# The three programs take turns, each run in another order.
+for i in $(seq "$runs"); do
+  for step in 0 1 2; do
+    case $(( (i + step) % 3 )) in
+      0) watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" >> "$work/start-program.txt" ;;
+      1) watch_start Minimal "$bin/zevur-minimal" >> "$work/start-minimal.txt" ;;
+      2) watch_start Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text.txt" ;;
+    esac
+  done
+done
+stat_of() { # FILE KEY Q
+  field "$2" < "$1" | quantile "$3"
+}
+start_p=$(stat_of "$work/start-program.txt" shown_ms 0.5)
+start_m=$(stat_of "$work/start-minimal.txt" shown_ms 0.5)
+ratio=$(calc "$start_p / $start_m")
+quartiles() { echo "$(fmt "$3" "$(stat_of "$1" "$2" 0.25)")-$(fmt "$3" "$(stat_of "$1" "$2" 0.75)")"; }
+row "3 Start-up, exec to window mapped ($runs runs each)" \
+  "$(fmt 1 "$start_p") ms ($(quartiles "$work/start-program.txt" shown_ms 1))" \
+  "minimal $(fmt 1 "$start_m") ms ($(quartiles "$work/start-minimal.txt" shown_ms 1))" \
+  "$(fmt 2 "$ratio")x" "<= 2x" "$(verdict "$ratio" 2)"
+start_t=$(stat_of "$work/start-text.txt" shown_ms 0.5)
+row "3 Start-up, minimal with one label (fonts loaded)" \
+  "$(fmt 1 "$start_t") ms ($(quartiles "$work/start-text.txt" shown_ms 1))" \
+  "zevur-ezaz $(fmt 1 "$start_p") ms" "$(fmt 2 "$(calc "$start_p / $start_t")")x" "(info)" ""
+rss_p=$(stat_of "$work/start-program.txt" maxrss_time_kb 0.5)
+rss_m=$(stat_of "$work/start-minimal.txt" maxrss_time_kb 0.5)
+ratio=$(calc "$rss_p / $rss_m")
+row "3 Peak resident memory (/usr/bin/time -v)" "$(fmt 1 "$(calc "$rss_p / 1024")") MiB" \
+  "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+rss_t=$(stat_of "$work/start-text.txt" maxrss_time_kb 0.5)
+row "3 Peak resident memory, minimal with one label" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
+  "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
+
+# ---------------------------------------------------------------- 4. idle
+
+log "4. idle cost (${idle_seconds} s, three programs side by side)"
+hidden_home=$(make_home idle-hidden)
+shown_home=$(make_home idle-shown)
+in_home "$hidden_home" "$bin/zevur-windowwatch" --title Zevur-Ezaz --hide --idle "$idle_seconds" -- \
+  "$hidden_home/app/zevur-ezaz" > "$work/idle-hidden.txt" &
+hidden_job=$!
+in_home "$shown_home" "$bin/zevur-windowwatch" --title Zevur-Ezaz --idle "$idle_seconds" -- \
+  "$shown_home/app/zevur-ezaz" > "$work/idle-shown.txt" &
+shown_job=$!
+in_home "$start_home" "$bin/zevur-windowwatch" --title Minimal --idle "$idle_seconds" -- \
+  "$bin/zevur-minimal" > "$work/idle-minimal.txt" &
+minimal_job=$!
+wait "$hidden_job" "$shown_job" "$minimal_job" || true
+hidden_ok=$(field hidden < "$work/idle-hidden.txt")
+idle_minimal=$(field idle_cpu_pct < "$work/idle-minimal.txt")
+idle_line() { # FILE
+  echo "$(fmt 3 "$(field idle_cpu_pct < "$1")") % of one core, $(fmt 1 "$(field idle_wakeups_per_s < "$1")") wake-ups/s"
+}
+hidden_label="hidden after the close box"
+[ "$hidden_ok" = 1 ] || hidden_label="close request did NOT hide it"
+row "4 Idle CPU, ${idle_seconds} s, $hidden_label" "$(idle_line "$work/idle-hidden.txt")" \
+  "minimal $(idle_line "$work/idle-minimal.txt")" "" "< 0.5 %" \
+  "$(verdict "$(field idle_cpu_pct < "$work/idle-hidden.txt")" 0.5 strict)"
+row "4 Idle CPU, ${idle_seconds} s, window shown" "$(idle_line "$work/idle-shown.txt")" \
+  "" "" "< 0.5 %" "$(verdict "$(field idle_cpu_pct < "$work/idle-shown.txt")" 0.5 strict)"
+
+# ---------------------------------------------------------------- table
+
+mem_total=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+cpu_model=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo "?")
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "?")
+{
+  echo "# Benchmark results"
+  echo
+  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on commit $commit: $(nproc) CPUs ($cpu_model), $mem_total RAM,"
+  echo "Linux $(uname -r), Qt $qt_version, load average before the run $load_before."
+  echo "Evaluation: CPU time, best of 5 repetitions. Elsewhere medians; in brackets the 25th-75th"
+  echo "percentiles. MB = 10^6 bytes (characters) of the page."
+  echo
+  echo "| Benchmark | Figure | Reference | Ratio | Goal | Result |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+} | tee "$here/results.md"
