@@ -14,6 +14,9 @@ packages=(
   # tests: local web server, desktop test bed, desktop entry check
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
   desktop-file-utils libsecret-tools
+  # desktop end-to-end suites: a window manager that sends close requests,
+  # wmctrl to ask it; ip and unshare for a network of their own
+  openbox wmctrl iproute2 util-linux
   # benchmarks (bench/run.sh)
   libbenchmark-dev libx11-dev curl time jq
 )
