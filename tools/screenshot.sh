@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Draws the main window after a sample check into docs/screenshot.png,
-# on a virtual X display so the real fonts are used.
+# Takes docs/screenshot.png from the real program: on the desktop test bed
+# (tools/desktop-testbed.sh) a copy of it checks the demo statistics page
+# (tools/statistics-server.sh), the warning is answered, and the main window
+# is captured with its window-manager frame.
+#   bash tools/screenshot.sh [BUILD_DIR] [OUTPUT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
-cmake --build "$dir" --target form1screenshot
-mkdir -p docs
-xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
-  "$dir/tests/mainwindow/form1screenshot" docs/screenshot.png
+dir=$(cd "${1:-build}" && pwd)
+output=$(realpath -m "${2:-docs/screenshot.png}")
+cmake --build "$dir" --target zevur-ezaz zevur-demo-settings zevur-e2e-fields
+mkdir -p "$(dirname "$output")"
+exec bash tools/desktop-testbed.sh -- \
+  env ZEVUR_BINARY="$dir/src/zevur-ezaz" ZEVUR_SETTINGS_TOOL="$dir/tools/zevur-demo-settings" \
+      ZEVUR_FIELDS_TOOL="$dir/tests/e2e/zevur-e2e-fields" \
+  bash tools/screenshot-scene.sh "$output" "$dir/e2e-artifacts/screenshot"

@@ -204,15 +204,6 @@ is_hidden() {
   [ "$state" = IsUnMapped ] || [ "$state" = IsUnviewable ]
 }
 
-# Any window of the program mapped at all (tray icons excepted).
-any_program_window_visible() {
-  local id
-  for id in $(xdotool search --onlyvisible --classname zevur-ezaz 2>/dev/null); do
-    [ "$(window_width "$id")" -gt 32 ] && return 0
-  done
-  return 1
-}
-
 # The icon docked in the panel: the program's small mapped window.
 find_tray_icon() {
   local id
@@ -289,11 +280,10 @@ type_to() {
 frame_of() {
   local id=$1 parent
   while :; do
-    parent=$(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $4}')
-    case $(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $5}') in
-      "(the") echo "$id"; return 0 ;;
-    esac
-    id=$parent
+    # "Parent window id: 0x1e8 (the root window) ..." ends the climb.
+    parent=$(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $4, $5}')
+    [ "${parent#* }" = "(the" ] && { echo "$id"; return 0; }
+    id=${parent%% *}
   done
 }
 
