@@ -155,8 +155,13 @@ dbus-run-session -- bash -c '
   for _ in $(seq 100); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-      grep -q "boolean true" && break
+      grep -q "boolean true" && ready=1 && break
     sleep 0.1
   done
+  if [ -z "${ready:-}" ]; then
+    echo "desktop-testbed.sh: the keyring did not start" >&2
+    cat "$TESTBED_DIR/keyring.log" >&2
+    exit 1
+  fi
   "$@"
 ' testbed "$@"

@@ -109,8 +109,10 @@ echo "   $differing pixels of the chart area differ"
 
 step "the close box hides the window"
 wmctrl -i -c "$main"
-wait_for 10 is_withdrawn "$main" ||
+if ! wait_for 10 is_withdrawn "$main"; then
+  kill -0 "$program_pid" 2>/dev/null || fail "the close request ended the program"
   fail "the window is not hidden after the close request (map state $(map_state "$main"), $(wm_state "$main"))"
+fi
 sleep 1
 kill -0 "$program_pid" 2>/dev/null || fail "the close request ended the program"
 is_withdrawn "$main" || fail "the window came back by itself"

@@ -304,7 +304,8 @@ has_password_key() {
   fields_of "$1" | grep -q '^3='
 }
 
-# The password QtKeychain stored for the program in the session's secret store.
+# The password QtKeychain stored for the program in the session's secret store
+# (schema org.qt.keychain: "server" is the service, "user" the key).
 stored_secret() {
   secret-tool lookup server Zevur-Ezaz user password
 }
