@@ -7,9 +7,9 @@
 
 int StoredNumber(const QString &text)
 {
-    // LeadingNumber is always finite; the cut and the clamp keep the
+    // LeadingNumber is always finite; rounding and the clamp keep the
     // conversion to int defined.
-    const double whole = std::trunc(LeadingNumber(text));
+    const double whole = std::nearbyint(LeadingNumber(text));
     if (whole >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     if (whole <= double(std::numeric_limits<int>::min()))

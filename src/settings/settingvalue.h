@@ -6,9 +6,10 @@
 // The store itself keeps text; these functions give it meaning.
 
 // The whole number at the start of a stored value, read by the leading-number
-// rule ("." as decimal point, blanks skipped, an exponent allowed), cut
-// towards zero and held within the range of int. A value without a leading
-// number reads as 0: "8080x" is 8080, "80.9" is 80, "abc" and "" are 0.
+// rule ("." as decimal point, blanks skipped, an exponent allowed), rounded
+// to the nearest integer (halves to even, as stored numbers were always
+// converted) and held within the range of int. A value without a leading
+// number reads as 0: "8080x" is 8080, "80.9" is 81, "abc" and "" are 0.
 int StoredNumber(const QString &text);
 
 // The state an option box takes from a stored value: 1 (checked) for any

@@ -253,8 +253,8 @@ void TestBadSettings::overlongValueIsCut()
 }
 
 // The per-user store gives back text; the window reads an option box from
-// it with OptionBoxValue: the leading number, and any number other than 0
-// checks the box. "AutoUnload", "UseProxy" and "LAN" are read this way.
+// it with OptionBoxValue: the leading number, rounded, and any number other
+// than 0 checks the box. "AutoUnload", "UseProxy" and "LAN" are read this way.
 void TestBadSettings::optionBoxValues_data()
 {
     QTest::addColumn<QByteArray>("stored"); // as written into the file by hand
@@ -270,7 +270,8 @@ void TestBadSettings::optionBoxValues_data()
     QTest::newRow("empty") << QByteArray("") << "" << 0;
     QTest::newRow("1abc") << QByteArray("1abc") << "1abc" << 1;
     QTest::newRow("blanks around") << QByteArray("\" 1 \"") << " 1 " << 1;
-    QTest::newRow("0.5: the whole part counts") << QByteArray("0.5") << "0.5" << 0;
+    QTest::newRow("0.5: rounds to even 0") << QByteArray("0.5") << "0.5" << 0;
+    QTest::newRow("0.6: rounds to 1") << QByteArray("0.6") << "0.6" << 1;
     QTest::newRow("1e3") << QByteArray("1e3") << "1e3" << 1;
     QTest::newRow("beyond int") << QByteArray("99999999999999999999") << "99999999999999999999"
                                 << 1;
@@ -301,7 +302,8 @@ void TestBadSettings::proxyPort_data()
     QTest::newRow("no number") << QByteArray("Port") << 0;
     QTest::newRow("empty") << QByteArray("") << 0;
     QTest::newRow("number with tail") << QByteArray("8080abc") << 8080;
-    QTest::newRow("fraction") << QByteArray("80.9") << 80;
+    QTest::newRow("fraction") << QByteArray("80.9") << 81;
+    QTest::newRow("half: to even") << QByteArray("80.5") << 80;
     QTest::newRow("negative") << QByteArray("-5") << -5;
     QTest::newRow("beyond int") << QByteArray("1e30") << std::numeric_limits<int>::max();
     QTest::newRow("below int") << QByteArray("-1e30") << std::numeric_limits<int>::min();
