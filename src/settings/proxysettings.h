@@ -1,8 +1,38 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
 struct AppState;
 class AppSettings;
 class MessageBoxes;
+
+// A proxy as the user entered it: the name exactly as typed before the first
+// colon (it may be empty or carry blanks; it is checked when it is used for
+// a transfer) and a port from 2 to 32767.
+struct ProxyEntry {
+    QString name;
+    qint32 port = 0;
+
+    friend bool operator==(const ProxyEntry &, const ProxyEntry &) = default;
+};
+
+inline constexpr qint32 kMinProxyPort = 2;
+inline constexpr qint32 kMaxProxyPort = 32767;
+
+// Reads an answer of the proxy input box: blanks around it are removed, the
+// name is everything before the first ":", the port the leading number of
+// the rest (blanks skipped, "." as decimal point, exponent allowed), cut
+// towards zero. Nothing when there is no colon or the port is outside
+// 2..32767 (a number too large for any integer included).
+std::optional<ProxyEntry> ParseProxyEntry(const QString &answer);
+
+// Puts the stored proxy ("ProxyName", default "MeinProxy"; "ProxyPort",
+// default 8080) into state. The port text is read by its leading number
+// (0 when it has none) rounded to the nearest 32-bit integer; numbers beyond
+// that range give its nearest end.
+void LoadProxySettings(AppState &state, const AppSettings &settings);
 
 // Lets the user enter the proxy as "name:port" in an input box; keeps the
 // values in state.ProxyName / state.ProxyPort and stores them per user, only

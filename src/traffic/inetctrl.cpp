@@ -69,6 +69,29 @@ std::optional<int> portNumber(QStringView text)
     return port;
 }
 
+// A proxy that names no host is fine; one that does must name a real one,
+// so that a broken entry cannot turn into a lookup of something else.
+bool isUsableProxy(const QNetworkProxy &proxy)
+{
+    switch (proxy.type()) {
+    case QNetworkProxy::DefaultProxy:
+    case QNetworkProxy::NoProxy:
+        return true;
+    default:
+        return proxy.port() != 0
+            && (isHostName(proxy.hostName()) || isIPv6Address(proxy.hostName()));
+    }
+}
+
+// Through an HTTP proxy the only connection we open is the one to the proxy,
+// which resolves and reaches the site itself (and answers with an HTTP error
+// when it cannot), so a failed lookup or connection is the proxy's.
+bool isHttpProxy(const QNetworkProxy &proxy)
+{
+    return proxy.type() == QNetworkProxy::HttpProxy
+        || proxy.type() == QNetworkProxy::HttpCachingProxy;
+}
+
 int defaultPort(const QUrl &url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : InetCtrl::kRemotePort);
@@ -85,7 +108,7 @@ InetCtrl::InetCtrl(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
 {
-    m_manager->setProxyFactory(new SystemProxyFactory);
+    setProxy(QNetworkProxy::DefaultProxy);
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
             &InetCtrl::onAuthenticationRequired);
 }
@@ -170,6 +193,12 @@ void InetCtrl::Execute(const QString &domainField, const QString &login, const Q
                                        "IP-Adresse, jeweils mit oder ohne :Port"));
         return;
     }
+    if (!isUsableProxy(m_proxy)) {
+        finishWithError(ProxyError,
+                        QStringLiteral("Der Proxy-Name ist weder ein Host-Name noch eine "
+                                       "IP-Adresse, oder der Proxy-Port fehlt"));
+        return;
+    }
     m_origin = *url;
     m_currentUrl = *url;
     m_login = login;
@@ -235,7 +264,13 @@ QString InetCtrl::ResponseInfo() const
 
 void InetCtrl::setProxy(const QNetworkProxy &proxy)
 {
-    m_manager->setProxy(proxy);
+    m_proxy = proxy;
+    // The manager's own DefaultProxy would mean Qt's process-wide setting,
+    // which is "no proxy" unless some code changes it for everyone.
+    if (proxy.type() == QNetworkProxy::DefaultProxy)
+        m_manager->setProxyFactory(new SystemProxyFactory);
+    else
+        m_manager->setProxy(proxy);
 }
 
 void InetCtrl::setRequestTimeoutForTest(int milliseconds)
@@ -303,11 +338,20 @@ void InetCtrl::onFinished()
         finishWithError(InsecureRedirectError,
                         QStringLiteral("Weiterleitung von https auf http abgelehnt"));
         return;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        finishWithError(ProxyError, QStringLiteral("Der Proxy-Server verlangt eine Anmeldung"));
+        return;
     default:
         break;
     }
     if (status >= 400) {
         finishWithError(status, httpStatusInfo(status));
+        return;
+    }
+    if (isHttpProxy(m_proxy)
+        && (error == QNetworkReply::HostNotFoundError
+            || error == QNetworkReply::ConnectionRefusedError)) {
+        finishWithError(ProxyError, QStringLiteral("Der Proxy-Server ist nicht erreichbar"));
         return;
     }
     // Qt's error strings may quote the URL, so only our own texts are kept.

@@ -87,7 +87,14 @@ public:
     int ResponseCode() const;
     QString ResponseInfo() const;
 
-    // Replaces the proxy configuration (by default the system's).
+    // Replaces the proxy configuration for the following requests.
+    // QNetworkProxy::DefaultProxy (the initial setting) means the system's
+    // proxy configuration, read for each request without changing Qt's
+    // process-wide default. A proxy that names a host (HTTP, SOCKS) must name
+    // a host name or IP address and a port other than 0; otherwise Execute
+    // ends in state 11 with ProxyError and sends nothing, never going around
+    // the proxy. Credentials are never given to a proxy: one that asks for
+    // them (407) ends the request in state 11 with ProxyError.
     void setProxy(const QNetworkProxy &proxy);
 
     // For tests only: shorter inactivity time-out and body limit, so that
@@ -120,6 +127,7 @@ private:
     QString decodeBody(const QByteArray &body) const;
 
     QNetworkAccessManager *m_manager;
+    QNetworkProxy m_proxy;
     QPointer<QNetworkReply> m_reply;
     QUrl m_origin;
     QUrl m_currentUrl; // after redirects

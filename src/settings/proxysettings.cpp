@@ -1,0 +1,87 @@
+#include "settings/proxysettings.h"
+
+#include "common/appstate.h"
+#include "common/messageboxes.h"
+#include "settings/appsettings.h"
+#include "traffic/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kPrompt = QStringLiteral(
+    "Hier können Sie die Proxy-Einstellungen vornehmen. Geben Sie den Namen (oder die IP) des "
+    "Proxys sowie den zu verwendenden Port durch einen Doppelpunkt getrennt ein. (Beispiel: "
+    "MeinProxy:8080 oder 192.168.0.1:1180).");
+const QString kRetryQuestion =
+    QStringLiteral("Ihre Eingabe war leider fehlerhaft. Möchten Sie es nochmal versuchen?");
+const QString kDefaultProxyName = QStringLiteral("MeinProxy");
+constexpr qint32 kDefaultProxyPort = 8080;
+
+// Only blanks count, like the trimming of an input line: other white space
+// stays part of the entry.
+QString withoutSurroundingBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString defaultAnswer(const AppState &state)
+{
+    return state.ProxyName + u':' + QString::number(state.ProxyPort);
+}
+
+} // namespace
+
+std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
+{
+    const QString entry = withoutSurroundingBlanks(answer);
+    const qsizetype colon = entry.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    // Compared as a double before any conversion: a number too large for an
+    // integer is refused here instead of being converted.
+    const double port = std::trunc(LeadingNumber(entry.mid(colon + 1)));
+    if (port < kMinProxyPort || port > kMaxProxyPort)
+        return std::nullopt;
+    return ProxyEntry{entry.left(colon), qint32(port)};
+}
+
+void LoadProxySettings(AppState &state, const AppSettings &settings)
+{
+    state.ProxyName = settings.GetAppSetting(QStringLiteral("ProxyName"), kDefaultProxyName);
+    const double port =
+        LeadingNumber(settings.GetAppSetting(QStringLiteral("ProxyPort"), kDefaultProxyPort));
+    constexpr double lowest = std::numeric_limits<qint32>::min();
+    constexpr double highest = std::numeric_limits<qint32>::max();
+    state.ProxyPort = qint32(std::clamp(std::nearbyint(port), lowest, highest));
+}
+
+void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings)
+{
+    const QString title = kProgramTitle + QStringLiteral(": Proxy-Einstellungen");
+    for (;;) {
+        const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(state));
+        if (withoutSurroundingBlanks(answer).isEmpty())
+            return;
+        if (const std::optional<ProxyEntry> entry = ParseProxyEntry(answer)) {
+            state.ProxyPort = entry->port;
+            state.ProxyName = entry->name;
+            settings.SaveAppSetting(QStringLiteral("ProxyName"), state.ProxyName);
+            settings.SaveAppSetting(QStringLiteral("ProxyPort"), state.ProxyPort);
+            return;
+        }
+        const MessageBoxes::Answer retry =
+            boxes.show(kRetryQuestion, MessageBoxes::Icon::Warning, MessageBoxes::Buttons::YesNo,
+                       MessageBoxes::Answer::Yes);
+        if (retry != MessageBoxes::Answer::Yes)
+            return;
+    }
+}
