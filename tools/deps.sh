@@ -14,6 +14,8 @@ packages=(
   # tests: local web server, desktop test bed, desktop entry check
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
   desktop-file-utils libsecret-tools
+  # fuzzing (libFuzzer and the sanitizer runtimes of clang), readable sanitizer stacks
+  clang libclang-rt-14-dev llvm
 )
 
 if [ "$(id -u)" -eq 0 ]; then
