@@ -2,6 +2,8 @@
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into ./build-asan (or the folder given as $1)
 # and runs the tests there. Any sanitizer report fails the test it came from.
+# A test that cannot run instrumented (one that drives another program that
+# must be built normally) carries the ctest label "no-sanitizer" and is left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-asan}
