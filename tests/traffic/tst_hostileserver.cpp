@@ -173,7 +173,7 @@ void TestHostileServer::init()
     QVERIFY(m_server->listen());
     m_inet = std::make_unique<InetCtrl>();
     m_inet->setProxy(QNetworkProxy::NoProxy);
-    m_inet->setRequestTimeoutForTest(kShortTimeoutMs);
+    m_inet->setRequestTimeout(kShortTimeoutMs);
     m_state = AppState();
     m_host = EvaluationWatchingHost();
     m_host.fields = {m_server->authority(), kLimit, kLogin, kPassword};
@@ -233,7 +233,7 @@ void TestHostileServer::hugeBodyStopsAtLimit()
     huge.streamedSize = kGiB;
     m_server->setResponse(kPath, protectedResponse(huge));
     // Only the size is under test here, not the time-out.
-    m_inet->setRequestTimeoutForTest(InetCtrl::kRequestTimeoutSeconds * 1000);
+    m_inet->setRequestTimeout(InetCtrl::kRequestTimeoutSeconds * 1000);
     resetPeakResident();
     const qint64 peakBefore = peakResidentBytes();
 
