@@ -19,6 +19,8 @@ packages=(
   openbox wmctrl iproute2 util-linux
   # benchmarks (bench/run.sh)
   libbenchmark-dev libx11-dev curl time jq
+  # fuzzing (libFuzzer and the sanitizer runtimes of clang), readable sanitizer stacks
+  clang libclang-rt-14-dev llvm
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -5,10 +5,14 @@
 #include "check/checkreport.h"
 #include "check/headlesshost.h"
 #include "common/appstate.h"
+#include "settings/appsettings.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "settings/proxysettings.h"
+#include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
+#include "traffic/transferproxy.h"
 
 #include <QEventLoop>
 #include <QIODevice>
@@ -71,10 +75,12 @@ private:
 } // namespace
 
 HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
-                             QIODevice &in, QIODevice &out, QIODevice &err)
+                             const AppSettings &settings, QIODevice &in, QIODevice &out,
+                             QIODevice &err)
     : m_secrets(secrets)
     , m_clock(clock)
     , m_iniPath(iniPath)
+    , m_settings(settings)
     , m_in(in)
     , m_out(out)
     , m_err(err)
@@ -96,7 +102,8 @@ int HeadlessCheck::run(const CheckOptions &options)
     AppState state;
     CapturedMessageBoxes boxes;
     InetCtrl inet;
-    inet.setRequestTimeoutForTest(options.timeoutSeconds * 1000);
+    inet.setRequestTimeout(options.timeoutSeconds * 1000);
+    applyStoredProxy(state, inet);
     CheckCycle cycle(state, host, boxes, inet);
     if (!cycle.SettingsComplete()) {
         if (host.fieldText(PasswordField).isEmpty() && !options.passwordStdin)
@@ -131,6 +138,18 @@ int HeadlessCheck::run(const CheckOptions &options)
     const StatisticsResult &result = *host.chart();
     m_out.write(options.json ? JsonReport(result) : TextReport(result, host.listing()));
     return int(StatusOf(result));
+}
+
+// The transfer goes the way the window's would: through the stored proxy
+// while "Benutze Proxy" (which needs "Benutze LAN") is on, else by the
+// system's proxy configuration.
+void HeadlessCheck::applyStoredProxy(AppState &state, InetCtrl &inet) const
+{
+    LoadProxySettings(state, m_settings);
+    const bool useProxy =
+        OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("UseProxy"), 0)) == 1
+        && OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("LAN"), 0)) == 1;
+    inet.setProxy(TransferProxy(useProxy, state.ProxyName, state.ProxyPort));
 }
 
 // The first line of the input without its line end, so that both

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+class AppSettings;
+class InetCtrl;
 class Clock;
 class QIODevice;
 class SecretStore;
+struct AppState;
 struct CheckOptions;
 
 // The traffic check without a window, for cron and monitoring systems. It
@@ -15,10 +18,11 @@ struct CheckOptions;
 // the password.
 class HeadlessCheck {
 public:
-    // iniPath: the settings file as the window finds it. in supplies the
-    // password for --password-stdin. All must outlive the check.
-    HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath, QIODevice &in,
-                  QIODevice &out, QIODevice &err);
+    // iniPath: the settings file as the window finds it; settings: the
+    // per-user store with the proxy options. in supplies the password for
+    // --password-stdin. All must outlive the check.
+    HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
+                  const AppSettings &settings, QIODevice &in, QIODevice &out, QIODevice &err);
 
     // Runs one check to its end and returns the exit code (TrafficStatus).
     // Needs a QCoreApplication; waits in a local event loop until the
@@ -28,11 +32,13 @@ public:
 
 private:
     QString passwordFromInput();
+    void applyStoredProxy(AppState &state, InetCtrl &inet) const;
     int reportUnknown(const QString &reason, bool json);
 
     SecretStore &m_secrets;
     const Clock &m_clock;
     QString m_iniPath;
+    const AppSettings &m_settings;
     QIODevice &m_in;
     QIODevice &m_out;
     QIODevice &m_err;

@@ -3,6 +3,7 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/headlesscheck.h"
+#include "settings/appsettings.h"
 #include "settings/clock.h"
 #include "settings/keychainsecretstore.h"
 #include "settings/paths.h"
@@ -63,8 +64,9 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     // The settings are found exactly as the window finds them.
     KeychainSecretStore secrets;
     SystemClock clock;
+    AppSettings settings;
     HeadlessCheck check(secrets, clock, ResolveIniPath(AppDirectory(), UserConfigDirectory()),
-                        streams.in, streams.out, streams.err);
+                        settings, streams.in, streams.out, streams.err);
     return check.run(parsed.options);
 }
 

@@ -16,6 +16,7 @@
 #include "settings/inistore.h"
 #include "settings/paths.h"
 #include "settings/proxysettings.h"
+#include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
 #include "traffic/numbers.h"
@@ -38,16 +39,6 @@ constexpr int kStatusTicks = 30;
 constexpr int kFieldCount = 4;
 
 enum Command { Check = 0, Hide = 1, Info = 20, Help = 21, End = 22 };
-
-// The state of an on/off box from its stored text. The program itself
-// writes only "0" and "1"; a text edited by hand is read by its leading
-// number, rounded half to even to a whole number, and everything other
-// than 0 counts as on, so the box is never left grayed or in a state the
-// user cannot click back to.
-int storedBoxState(const QString &text)
-{
-    return std::nearbyint(LeadingNumber(text)) != 0 ? 1 : 0;
-}
 
 } // namespace
 
@@ -140,10 +131,10 @@ void MainWindowController::loadFields()
 void MainWindowController::loadOptions()
 {
     AppSettings &settings = m_seams.settings;
-    m_form.AutoUnloadChk()->setValue(storedBoxState(settings.GetAppSetting(kAutoUnloadKey, 0)));
-    m_form.ProxyChk()->setValue(storedBoxState(settings.GetAppSetting(kUseProxyKey, 0)));
+    m_form.AutoUnloadChk()->setValue(OptionBoxValue(settings.GetAppSetting(kAutoUnloadKey, 0)));
+    m_form.ProxyChk()->setValue(OptionBoxValue(settings.GetAppSetting(kUseProxyKey, 0)));
     LoadProxySettings(m_state, settings);
-    m_form.UsingLANChk()->setValue(storedBoxState(settings.GetAppSetting(kLanKey, 0)));
+    m_form.UsingLANChk()->setValue(OptionBoxValue(settings.GetAppSetting(kLanKey, 0)));
 }
 
 // Only the switch alone selects autostart mode: anything else on the

@@ -109,7 +109,11 @@ void MyChart::buildChart()
         series->attachAxis(m_monthAxis);
         series->attachAxis(m_valueAxis);
     }
+    // QChartView starts with a chart of its own and only lets go of it when
+    // given another; nothing else would ever delete it.
+    QChart *const initial = this->chart();
     setChart(chart);
+    delete initial;
 }
 
 void MyChart::setRows(const QList<Row> &rows)

@@ -3,6 +3,7 @@
 #include "common/appstate.h"
 #include "common/messageboxes.h"
 #include "settings/appsettings.h"
+#include "settings/settingvalue.h"
 #include "traffic/numbers.h"
 
 #include <algorithm>
@@ -57,11 +58,8 @@ std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
 void LoadProxySettings(AppState &state, const AppSettings &settings)
 {
     state.ProxyName = settings.GetAppSetting(QStringLiteral("ProxyName"), kDefaultProxyName);
-    const double port =
-        LeadingNumber(settings.GetAppSetting(QStringLiteral("ProxyPort"), kDefaultProxyPort));
-    constexpr double lowest = std::numeric_limits<qint32>::min();
-    constexpr double highest = std::numeric_limits<qint32>::max();
-    state.ProxyPort = qint32(std::clamp(std::nearbyint(port), lowest, highest));
+    state.ProxyPort =
+        StoredNumber(settings.GetAppSetting(QStringLiteral("ProxyPort"), kDefaultProxyPort));
 }
 
 void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings)

@@ -113,7 +113,9 @@ QString FieldText(const QByteArray &codes)
 {
     const QByteArray marker(kUtf8FieldMarker);
     if (codes.startsWith(marker)) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A U+FEFF at the start of the field is text, not a byte order mark.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                        | QStringConverter::Flag::ConvertInitialBom);
         const QString text = utf8(QByteArrayView(codes).sliced(marker.size()));
         if (!utf8.hasError())
             return text;

@@ -273,7 +273,7 @@ void InetCtrl::setProxy(const QNetworkProxy &proxy)
         m_manager->setProxy(proxy);
 }
 
-void InetCtrl::setRequestTimeoutForTest(int milliseconds)
+void InetCtrl::setRequestTimeout(int milliseconds)
 {
     m_timeoutMs = milliseconds;
 }

@@ -97,9 +97,11 @@ public:
     // them (407) ends the request in state 11 with ProxyError.
     void setProxy(const QNetworkProxy &proxy);
 
-    // For tests only: shorter inactivity time-out and body limit, so that
-    // stalled and oversized responses can be tested quickly.
-    void setRequestTimeoutForTest(int milliseconds);
+    // The inactivity time-out (kRequestTimeoutSeconds unless set): the
+    // headless check's --timeout, and shorter ones so tests of stalled
+    // servers run quickly. The window keeps the default.
+    void setRequestTimeout(int milliseconds);
+    // For tests only: a smaller body limit, so oversized responses are quick.
     void setMaxBodyBytesForTest(qint64 bytes);
 
     // The request URL for a domain field, or nothing when the field is not a

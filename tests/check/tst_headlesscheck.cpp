@@ -5,8 +5,10 @@
 #include "settings/paths.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
+#include "support/testhttpproxy.h"
 #include "support/testhttpserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -86,6 +88,8 @@ private slots:
     void json();
     void storedSettings_data();
     void storedSettings();
+    void storedProxy_data();
+    void storedProxy();
 
 private:
     // Runs the copy of the program as cron would: no display, no secret
@@ -436,6 +440,39 @@ void TestHeadlessCheck::storedSettings()
     QCOMPARE(run.out.left(run.out.indexOf('\n')), statusLine);
     QCOMPARE(run.exitCode, exitCode);
     verifyNoPassword(run, {kPassword, kWrongPassword});
+}
+
+void TestHeadlessCheck::storedProxy_data()
+{
+    QTest::addColumn<QString>("lan");
+    QTest::addColumn<bool>("throughProxy");
+
+    QTest::newRow("proxy and LAN on: through the proxy") << QStringLiteral("1") << true;
+    // The window unchecks the proxy box while LAN is off; so does the check.
+    QTest::newRow("proxy on, LAN off: direct") << QStringLiteral("0") << false;
+}
+
+// The check goes the way the window's would: through the stored proxy.
+void TestHeadlessCheck::storedProxy()
+{
+    QFETCH(QString, lan);
+    QFETCH(bool, throughProxy);
+    TestHttpProxy proxy;
+    QVERIFY(proxy.listen());
+    // The per-user store as the program keeps it on Linux.
+    QVERIFY(QDir(m_homeDir->path()).mkpath(QStringLiteral(".config/Zezovi-Vozaz")));
+    QFile store(m_homeDir->filePath(QStringLiteral(".config/Zezovi-Vozaz/Zevur-Ezaz.conf")));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write("[General]\nUseProxy=1\nLAN=" + lan.toUtf8() + "\nProxyName=127.0.0.1\nProxyPort="
+                + QByteArray::number(proxy.port()) + "\n");
+    store.close();
+
+    const Run run = runProgram(checkArguments(QStringLiteral("1000")), kPassword.toUtf8());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray target = "http://" + m_server.authority().toUtf8() + kPath;
+    QCOMPARE(proxy.targets().contains(target), throughProxy);
+    QCOMPARE(proxy.targets().isEmpty(), !throughProxy);
 }
 
 QTEST_GUILESS_MAIN(TestHeadlessCheck)

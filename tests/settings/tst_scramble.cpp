@@ -75,6 +75,10 @@ void TestScramble::roundTrip_data()
     QTest::newRow("CJK and emoji") << QStringLiteral("密码🔑") << 3 + 6 + 4;
     // Looks like the marker in Windows-1252, so it is stored in UTF-8 too.
     QTest::newRow("marker look-alike") << QStringLiteral("ï»¿abc") << 3 + 6 + 3;
+    // Its UTF-8 form begins like a byte order mark, which must not be dropped
+    // (found by fuzz_unscramble).
+    QTest::newRow("leading zero-width no-break space")
+        << QStringLiteral("\uFEFF\uFEFFä€") << 3 + 3 + 3 + 2 + 3;
 }
 
 void TestScramble::roundTrip()

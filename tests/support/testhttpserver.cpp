@@ -11,6 +11,10 @@
 namespace {
 
 const QByteArray kHeadEnd = "\r\n\r\n";
+// A streamed body is written in pieces of this size, and only while less
+// than kStreamWindow bytes wait in the socket, so the server holds little.
+constexpr qint64 kStreamPiece = 64 * 1024;
+constexpr qint64 kStreamWindow = 256 * 1024;
 
 QByteArray headerValue(const QList<QByteArray> &lines, const QByteArray &name)
 {
@@ -116,6 +120,7 @@ void TestHttpServer::onNewConnection()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_connections.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { continueStream(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
             socket->deleteLater();
@@ -231,14 +236,32 @@ void TestHttpServer::respond(QTcpSocket *socket, Connection &connection, const R
         head += "Connection: close\r\n";
     head += "\r\n";
 
-    const QByteArray body = encodedBody(response);
+    if (!response.raw.isEmpty()) {
+        send(socket, connection, response.raw, response, closeAfter);
+        return;
+    }
+    if (response.streamedSize >= 0) {
+        if (response.framing == Framing::ContentLength)
+            head.replace("Content-Length: " + QByteArray::number(response.body.size()),
+                         "Content-Length: " + QByteArray::number(response.streamedSize));
+        socket->write(head);
+        startStream(socket, connection, response, closeAfter);
+        return;
+    }
+    send(socket, connection, head + encodedBody(response), response, closeAfter);
+}
+
+// Sends data, or only its first stallAfter or resetAfter bytes.
+void TestHttpServer::send(QTcpSocket *socket, Connection &connection, const QByteArray &data,
+                          const Response &response, bool closeAfter)
+{
     if (response.stallAfter >= 0) {
-        socket->write(head + body.left(response.stallAfter));
+        socket->write(data.left(response.stallAfter));
         connection.silent = true;
         return;
     }
     if (response.resetAfter >= 0) {
-        socket->write(head + body.left(response.resetAfter));
+        socket->write(data.left(response.resetAfter));
         socket->flush();
         resetConnection(socket);
         disconnect(socket, nullptr, this, nullptr);
@@ -246,9 +269,55 @@ void TestHttpServer::respond(QTcpSocket *socket, Connection &connection, const R
         socket->deleteLater();
         return;
     }
-    socket->write(head + body);
+    socket->write(data);
     if (closeAfter)
         socket->disconnectFromHost();
+}
+
+void TestHttpServer::startStream(QTcpSocket *socket, Connection &connection,
+                                 const Response &response, bool closeAfter)
+{
+    connection.streamPattern = response.body.isEmpty() ? QByteArray("x") : response.body;
+    connection.streamOffset = 0;
+    connection.streamRemaining = response.streamedSize;
+    connection.closeAfterStream = closeAfter;
+    connection.chunked = response.framing == Framing::Chunked;
+    // Nothing else is answered on this connection while the body flows.
+    connection.silent = true;
+    continueStream(socket);
+}
+
+void TestHttpServer::continueStream(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->streamPattern.isEmpty())
+        return;
+    Connection &connection = *it;
+    const QByteArray &pattern = connection.streamPattern;
+    while (connection.streamRemaining > 0 && socket->bytesToWrite() < kStreamWindow) {
+        const qint64 size = qMin(kStreamPiece, connection.streamRemaining);
+        QByteArray piece;
+        piece.reserve(size + pattern.size());
+        const qsizetype start = qsizetype(connection.streamOffset % pattern.size());
+        piece += QByteArrayView(pattern).sliced(start);
+        while (piece.size() < size)
+            piece += pattern;
+        piece.truncate(size);
+        if (connection.chunked)
+            piece = QByteArray::number(size, 16) + "\r\n" + piece + "\r\n";
+        if (socket->write(piece) != piece.size())
+            return;
+        connection.streamOffset += size;
+        connection.streamRemaining -= size;
+        m_streamedBytes += size;
+    }
+    if (connection.streamRemaining == 0) {
+        connection.streamPattern.clear();
+        if (connection.chunked)
+            socket->write("0\r\n\r\n");
+        if (connection.closeAfterStream)
+            socket->disconnectFromHost();
+    }
 }
 
 // Ends the connection with a TCP reset instead of an orderly close.

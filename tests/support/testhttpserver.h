@@ -34,6 +34,15 @@ public:
         // A stall then keeps the connection open and silent; a reset aborts it.
         qsizetype stallAfter = -1;
         qsizetype resetAfter = -1;
+        // When set (>= 0): the body is this many bytes of body repeated (of
+        // "x" when body is empty), made while the client reads it, so that a
+        // body of any size costs the server no memory. Stalls and resets do
+        // not apply to it.
+        qint64 streamedSize = -1;
+        // When not empty: sent as it is instead of status line, headers and
+        // body (the framing is ignored; stalls and resets apply to it), for
+        // answers that no well-formed server would give.
+        QByteArray raw;
         // Basic authentication: without these credentials the answer is 401.
         bool requireAuth = false;
         QByteArray user;
@@ -77,6 +86,8 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     int requestCount(const QByteArray &path) const;
     void clearRequests();
+    // Bytes of streamed bodies written to sockets so far.
+    qint64 streamedBytes() const { return m_streamedBytes; }
 
 signals:
     void requestReceived(const TestHttpServer::Request &request);
@@ -85,6 +96,12 @@ private:
     struct Connection {
         QByteArray buffer;
         bool silent = false; // stalled: nothing more is read or sent
+        // A streamed body still to be sent.
+        QByteArray streamPattern;
+        qint64 streamOffset = 0;
+        qint64 streamRemaining = 0;
+        bool closeAfterStream = false;
+        bool chunked = false;
     };
 
     void onNewConnection();
@@ -94,10 +111,16 @@ private:
                  bool clientWantsClose);
     static Request parseRequest(const QByteArray &head, quint16 localPort, bool *clientWantsClose);
     static QByteArray encodedBody(const Response &response);
+    void startStream(QTcpSocket *socket, Connection &connection, const Response &response,
+                     bool closeAfter);
+    void continueStream(QTcpSocket *socket);
+    void send(QTcpSocket *socket, Connection &connection, const QByteArray &data,
+              const Response &response, bool closeAfter);
     static void resetConnection(QTcpSocket *socket);
 
     QTcpServer m_server;
     QHash<QByteArray, Response> m_responses;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<Request> m_requests;
+    qint64 m_streamedBytes = 0;
 };

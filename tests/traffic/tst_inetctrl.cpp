@@ -274,7 +274,7 @@ void TestInetCtrl::errorsEndInStateError()
     QFETCH(Response, response);
     QFETCH(int, code);
     m_server->setResponse(kPath, response);
-    m_inet->setRequestTimeoutForTest(500);
+    m_inet->setRequestTimeout(500);
     m_inet->setMaxBodyBytesForTest(65536);
 
     QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateError);
