@@ -87,6 +87,13 @@ unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE D
       http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY \
       DBUS_SESSION_BUS_ADDRESS DISPLAY
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
+# In a sanitizer build (tools/sanitize.sh): on X, Qt loads libxkbcommon-x11,
+# which copies X atom names with strndup() from a reply that holds them
+# without a terminating NUL. That is correct, but the strict string check
+# takes it for an overflow; everything else stays checked.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+fi
 export TESTBED_DIR=$scratch
 export HOME=$scratch/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
