@@ -1,6 +1,7 @@
 #include "settings/proxysettings.h"
 
 #include "common/appstate.h"
+#include "common/blanks.h"
 #include "common/messageboxes.h"
 #include "settings/appsettings.h"
 #include "settings/settingvalue.h"
@@ -21,19 +22,6 @@ const QString kRetryQuestion =
 const QString kDefaultProxyName = QStringLiteral("MeinProxy");
 constexpr qint32 kDefaultProxyPort = 8080;
 
-// Only blanks count, like the trimming of an input line: other white space
-// stays part of the entry.
-QString withoutSurroundingBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString defaultAnswer(const AppState &state)
 {
     return state.ProxyName + u':' + QString::number(state.ProxyPort);
@@ -43,7 +31,7 @@ QString defaultAnswer(const AppState &state)
 
 std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
 {
-    const QString entry = withoutSurroundingBlanks(answer);
+    const QString entry = WithoutSurroundingBlanks(answer);
     const qsizetype colon = entry.indexOf(u':');
     if (colon < 0)
         return std::nullopt;
@@ -67,7 +55,7 @@ void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settin
     const QString title = kProgramTitle + QStringLiteral(": Proxy-Einstellungen");
     for (;;) {
         const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(state));
-        if (withoutSurroundingBlanks(answer).isEmpty())
+        if (WithoutSurroundingBlanks(answer).isEmpty())
             return;
         if (const std::optional<ProxyEntry> entry = ParseProxyEntry(answer)) {
             state.ProxyPort = entry->port;

@@ -15,3 +15,12 @@ public:
     // Ok also when there was nothing to delete.
     virtual Result deletePassword() = 0;
 };
+
+// A secret store that never answers: the password then stays in the settings
+// file, as on a machine without any store.
+class NoSecretStore : public SecretStore {
+public:
+    Result readPassword(QString &) override { return Result::Unavailable; }
+    Result writePassword(const QString &) override { return Result::Unavailable; }
+    Result deletePassword() override { return Result::Unavailable; }
+};

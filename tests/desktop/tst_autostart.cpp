@@ -3,6 +3,7 @@
 #include "desktop/commandline.h"
 #include "desktop/desktopentry.h"
 #include "desktop/registrystore_linux.h"
+#include "support/recordingtristatebox.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>
@@ -15,29 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The check box as the main window has it: a change of value, by code or by
-// a click, runs the click handler; setting the same value runs nothing.
-class RecordingTriStateBox : public TriStateBox {
-public:
-    int value() const override { return m_value; }
-    void setValue(int value) override
-    {
-        if (value == m_value)
-            return;
-        m_value = value;
-        if (onClick)
-            onClick();
-    }
-    QString tag() const override { return m_tag; }
-    void setTag(const QString &tag) override { m_tag = tag; }
-
-    std::function<void()> onClick;
-
-private:
-    int m_value = 0;
-    QString m_tag;
-};
 
 const QString kExePath = QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz");
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Keeps the secret store out of it: the password field then comes from the
-// file alone.
-class NoSecretStore : public SecretStore {
-public:
-    Result readPassword(QString &) override { return Result::Unavailable; }
-    Result writePassword(const QString &) override { return Result::Unavailable; }
-    Result deletePassword() override { return Result::Unavailable; }
-};
-
 void printField(int index, const QString &text)
 {
     std::printf("%d=%s\n", index, text.toUtf8().constData());

@@ -10,6 +10,7 @@
 #include "settings/inistore.h"
 #include "settings/scramble.h"
 #include "settings/settingvalue.h"
+#include "support/recordingtristatebox.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
 #include "support/recordingmessageboxes.h"
@@ -58,27 +59,6 @@ QByteArray junkLine(qsizetype size)
     }
     return bytes;
 }
-
-class BoxDouble : public TriStateBox {
-public:
-    int value() const override { return m_value; }
-    void setValue(int value) override
-    {
-        if (value == m_value)
-            return;
-        m_value = value;
-        if (onClick)
-            onClick();
-    }
-    QString tag() const override { return m_tag; }
-    void setTag(const QString &tag) override { m_tag = tag; }
-
-    std::function<void()> onClick;
-
-private:
-    int m_value = 0;
-    QString m_tag;
-};
 
 } // namespace
 
@@ -359,7 +339,7 @@ void TestBadSettings::unwritableAutostartDirectory()
     LinuxRegistryStore store(configHome);
     RecordingMessageBoxes boxes;
     Autostart autostart(store, boxes, QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz"));
-    BoxDouble box;
+    RecordingTriStateBox box;
     box.onClick = [&] { autostart.ToggleAutostart(box); };
     autostart.CheckAutostartEntry(box);
     QCOMPARE(box.value(), 0);
@@ -370,7 +350,7 @@ void TestBadSettings::unwritableAutostartDirectory()
     QCOMPARE(readFile(m_dir->filePath(fileAt)), QByteArray("not a folder"));
     QVERIFY(boxes.shown.isEmpty());
     // At the next start the box shows that no entry exists.
-    BoxDouble nextStart;
+    RecordingTriStateBox nextStart;
     autostart.CheckAutostartEntry(nextStart);
     QCOMPARE(nextStart.value(), 0);
 

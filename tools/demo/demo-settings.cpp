@@ -12,17 +12,6 @@
 
 #include <cstdio>
 
-namespace {
-
-class NoSecretStore : public SecretStore {
-public:
-    Result readPassword(QString &) override { return Result::Unavailable; }
-    Result writePassword(const QString &) override { return Result::Unavailable; }
-    Result deletePassword() override { return Result::Unavailable; }
-};
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
