@@ -32,10 +32,10 @@ public:
         write(QStringLiteral("proc/net/route"), text);
     }
 
-    // spec: "name:kind" or "name:kind:down"; kinds eth, wifi, ppp, tun, veth, wwan, bridge.
-    void addInterface(const QString &spec)
+    // entry: "name:kind" or "name:kind:down"; kinds eth, wifi, ppp, tun, veth, wwan, bridge.
+    void addInterface(const QString &entry)
     {
-        const QStringList parts = spec.split(u':');
+        const QStringList parts = entry.split(u':');
         const QString name = parts[0];
         const QString kind = parts[1];
         const bool down = parts.size() > 2;
@@ -169,8 +169,8 @@ void TestConnection::activeConnectionOnLinux()
     QFETCH(QString, expected);
 
     NetworkTree tree;
-    for (const QString &spec : interfaces)
-        tree.addInterface(spec);
+    for (const QString &entry : interfaces)
+        tree.addInterface(entry);
     if (!routes.isEmpty())
         tree.setRoutes(routes);
     LinuxConnectionApi api(tree.root());
