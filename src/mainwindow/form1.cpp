@@ -1,5 +1,6 @@
 #include "mainwindow/form1.h"
 
+#include "mainwindow/boxpicture.h"
 #include "mainwindow/clickableimage.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
@@ -186,7 +187,7 @@ void Form1::buildControlFrame()
     m_image1 = new ClickableImage(m_frame3);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(fromTwips(180, 240, 2055, 855));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/banner.jpg")));
+    m_image1->setPixmap(PictureForBox(QStringLiteral(":/banner.jpg"), *m_image1));
     m_image1->setCursor(BannerPointer());
     m_image1->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));

@@ -48,6 +48,24 @@ StatisticsResult threeMonths(float limit)
     return result;
 }
 
+// Whether two pictures of one size differ by little more than the noise of
+// decoding and scaling, on average over all pixels and colour channels.
+bool looksAlike(const QImage &first, const QImage &second)
+{
+    if (first.size() != second.size())
+        return false;
+    qint64 difference = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y);
+            const QRgb b = second.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b))
+                          + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    return difference < qint64(first.width()) * first.height() * 3 * 12;
+}
+
 } // namespace
 
 class TestForm1Layout : public QObject {
@@ -610,8 +628,13 @@ void TestForm1Layout::banner()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     ClickableImage *image = m_form->Image1();
-    QCOMPARE(image->pixmap().size(), QSize(1020, 224));
+    // Decoded at the size shown inside the 1 px border, the whole picture
+    // stretched to fill it rather than cut.
+    QCOMPARE(image->contentsRect().size(), QSize(135, 55));
+    QCOMPARE(image->pixmap().deviceIndependentSize().toSize(), QSize(135, 55));
     QVERIFY(image->hasScaledContents());
+    QVERIFY(looksAlike(image->pixmap().toImage(),
+                       QImage(QStringLiteral(":/banner.jpg")).scaled(QSize(135, 55))));
     QCOMPARE(image->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(image->cursor().pixmap().size(), QSize(32, 32));
     QCOMPARE(image->toolTip(),
