@@ -1,5 +1,6 @@
 #include "mainwindow/form1.h"
 
+#include "mainwindow/boxpicture.h"
 #include "mainwindow/clickableimage.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
@@ -121,12 +122,23 @@ void Form1::buildChartFrame()
     m_label1->setWordWrap(true);
     m_label1->setAutoFillBackground(true);
     m_label1->setGeometry(fromTwips(30, 1140, 6615, 315).translated(inner));
+}
 
+// Laying out a chart takes a noticeable part of the start-up time, and the
+// chart stays hidden until the first result, so it is made when needed.
+void Form1::buildChart()
+{
     m_myChart = new class MyChart(m_layer);
     m_myChart->setObjectName(QStringLiteral("MyChart"));
     m_myChart->setFocusPolicy(Qt::StrongFocus);
-    m_myChart->setGeometry(fromTwips(240, 300, 3435, 2295).translated(inner));
+    if (m_chartFillsLayer)
+        m_myChart->setGeometry(m_layer->contentsRect());
+    else
+        m_myChart->setGeometry(
+            fromTwips(240, 300, 3435, 2295).translated(m_layer->contentsRect().topLeft()));
     m_myChart->hide();
+    QWidget::setTabOrder(m_layer, m_myChart);
+    QWidget::setTabOrder(m_myChart, m_propTB[9]);
 }
 
 void Form1::buildSettingsFrame()
@@ -186,7 +198,7 @@ void Form1::buildControlFrame()
     m_image1 = new ClickableImage(m_frame3);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(fromTwips(180, 240, 2055, 855));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/banner.jpg")));
+    m_image1->setPixmap(PictureForBox(QStringLiteral(":/banner.jpg"), *m_image1));
     m_image1->setCursor(BannerPointer());
     m_image1->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));
@@ -265,7 +277,7 @@ void Form1::setTabOrder()
         m_propTB[0], m_propTB[1], m_propTB[2], m_propTB[3],
         m_btn[0], m_btn[1], m_btn[20], m_btn[21], m_btn[22],
         m_autoStartChk, m_autoUnloadChk, m_usingLANChk, m_proxyChk,
-        m_text1, m_layer, m_myChart,
+        m_text1, m_layer, // the chart comes here once it is made
         m_propTB[9], m_propTB[8], m_propTB[6], m_propTB[7],
     };
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -290,7 +302,12 @@ QGroupBox *Form1::Frame1() const { return m_frame1; }
 QGroupBox *Form1::Frame2() const { return m_frame2; }
 QGroupBox *Form1::Frame3() const { return m_frame3; }
 QFrame *Form1::Layer() const { return m_layer; }
-MyChart *Form1::MyChart() const { return m_myChart; }
+MyChart *Form1::MyChart()
+{
+    if (!m_myChart)
+        buildChart();
+    return m_myChart;
+}
 QLabel *Form1::Label1() const { return m_label1; }
 ClickableImage *Form1::Image1() const { return m_image1; }
 QPlainTextEdit *Form1::Text1() const { return m_text1; }
@@ -304,7 +321,9 @@ QString Form1::statusText() const
 
 void Form1::sizeChartToLayer()
 {
-    m_myChart->setGeometry(m_layer->contentsRect());
+    m_chartFillsLayer = true;
+    if (m_myChart)
+        m_myChart->setGeometry(m_layer->contentsRect());
 }
 
 // A field is validated when the focus goes from it to another control of
@@ -408,7 +427,7 @@ void Form1::showChart(const StatisticsResult &result)
     QList<::MyChart::Row> rows;
     for (const MonthRow &month : result.months)
         rows.append({month.label, month.value, result.limit});
-    m_myChart->setRows(rows);
+    MyChart()->setRows(rows);
     m_myChart->show();
     m_myChart->raise();
 }

@@ -61,7 +61,8 @@ public:
     QGroupBox *Frame2() const;
     QGroupBox *Frame3() const;
     QFrame *Layer() const;
-    class MyChart *MyChart() const;
+    // The chart is made on first use, hidden, with its sample rows.
+    class MyChart *MyChart();
     QLabel *Label1() const;
     ClickableImage *Image1() const;
     QPlainTextEdit *Text1() const;
@@ -71,7 +72,8 @@ public:
     // The one text of the status bar.
     QString statusText() const;
 
-    // Lets the chart fill the inner area of Layer (a start-up step).
+    // Lets the chart fill the inner area of Layer (a start-up step), now or
+    // when it is made.
     void sizeChartToLayer();
 
     // Without a hook a user's close hides the window and every other
@@ -114,6 +116,7 @@ private:
     void buildSettingsFrame();
     void buildControlFrame();
     void buildHiddenParts();
+    void buildChart();
     void setTabOrder();
     QLineEdit *addField(int index, QWidget *container, const QRect &twips);
     QLineEdit *addCaption(int index, QWidget *container, const QRect &twips,
@@ -146,4 +149,5 @@ private:
     bool m_queryRunning = false;
     bool m_unloaded = false;
     bool m_placed = false;
+    bool m_chartFillsLayer = false;
 };

@@ -3,6 +3,7 @@
 #include "common/messageboxes.h"
 #include "desktop/buildsettings.h"
 #include "desktop/shellopen.h"
+#include "mainwindow/boxpicture.h"
 #include "mainwindow/abouttext.h"
 #include "mainwindow/pointer.h"
 #include "mainwindow/versiontext.h"
@@ -123,7 +124,7 @@ QLabel *InfoFormFreeware::buildBanner()
     image->setFrameStyle(QFrame::Box | QFrame::Plain);
     image->setLineWidth(1);
     image->setScaledContents(true);
-    image->setPixmap(QPixmap(QStringLiteral(":/banner-upright.jpg")));
+    image->setPixmap(PictureForBox(QStringLiteral(":/banner-upright.jpg"), *image));
     image->setCursor(BannerPointer());
     image->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));

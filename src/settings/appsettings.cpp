@@ -22,7 +22,12 @@ QString AppSettings::GetAppSetting(const QString &key, const QVariant &defaultVa
 bool AppSettings::SaveAppSetting(const QString &key, const QVariant &value)
 {
     const auto settings = open();
-    settings->setValue(key, value.toString());
+    const QString text = value.toString();
+    // Writing rewrites the whole file under a lock with two disk flushes; the
+    // option boxes save their state at every start, mostly unchanged.
+    if (settings->contains(key) && settings->value(key).toString() == text)
+        return true;
+    settings->setValue(key, text);
     settings->sync();
     return settings->status() == QSettings::NoError;
 }

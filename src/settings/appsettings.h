@@ -19,7 +19,8 @@ public:
 
     // The stored text under key, or defaultValue as text (0 gives "0").
     QString GetAppSetting(const QString &key, const QVariant &defaultValue) const;
-    // Stores value as text. Returns whether the store took it.
+    // Stores value as text; a value the store already holds is not written
+    // again. Returns whether the store holds it.
     bool SaveAppSetting(const QString &key, const QVariant &value);
 
 private:

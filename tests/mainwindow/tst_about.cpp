@@ -310,7 +310,11 @@ void AboutTest::buttonsAndBanner()
 
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Btn_4")), Qt::LeftButton);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Btn_1")), Qt::LeftButton);
-    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("Image1")), Qt::LeftButton);
+    auto *banner = dialog->findChild<QLabel *>(QStringLiteral("Image1"));
+    // Decoded at the size shown inside its 1 px border.
+    QCOMPARE(banner->pixmap().deviceIndependentSize().toSize(), QSize(59, 407));
+    QVERIFY(banner->hasScaledContents());
+    QTest::mouseClick(banner, Qt::LeftButton);
     dialog->onBtnClicked(2); // no such button: nothing happens
     QCOMPARE(fixture.opener.opened,
              (QList<QUrl>{QUrl(QStringLiteral("http://") + kMakerAboutPage), home, home}));

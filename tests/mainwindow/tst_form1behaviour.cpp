@@ -423,7 +423,8 @@ void TestForm1Behaviour::fullCheckShowsChart()
     program.start();
     program.enterSettings(site.server.authority(), QStringLiteral("1000"));
     Form1 &form = *program.form;
-    QVERIFY(!form.MyChart()->isVisible());
+    // Made with the first result.
+    QVERIFY(!form.Layer()->findChild<MyChart *>());
 
     form.Btn(0)->click();
     QTRY_VERIFY(form.MyChart()->isVisible());

@@ -48,6 +48,24 @@ StatisticsResult threeMonths(float limit)
     return result;
 }
 
+// Whether two pictures of one size differ by little more than the noise of
+// decoding and scaling, on average over all pixels and colour channels.
+bool looksAlike(const QImage &first, const QImage &second)
+{
+    if (first.size() != second.size())
+        return false;
+    qint64 difference = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y);
+            const QRgb b = second.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b))
+                          + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    return difference < qint64(first.width()) * first.height() * 3 * 12;
+}
+
 } // namespace
 
 class TestForm1Layout : public QObject {
@@ -77,7 +95,10 @@ private slots:
     void validateNotOnHideOrDeactivation_data();
     void validateNotOnHideOrDeactivation();
     void passwordMask();
+    void placeholderAloneUntilFirstResult();
     void chartStartsHiddenWithSampleRows();
+    void chartFillsLayer_data();
+    void chartFillsLayer();
     void showChart_data();
     void showChart();
     void chartKeepsRepeatedLabelsApart();
@@ -111,8 +132,11 @@ void TestForm1Layout::showActive()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
+// The chart is made on first use, through its accessor.
 QWidget *TestForm1Layout::control(const QString &name) const
 {
+    if (name == QLatin1String("MyChart"))
+        return m_form->MyChart();
     return m_form->findChild<QWidget *>(name);
 }
 
@@ -231,6 +255,7 @@ void TestForm1Layout::controls()
 
 void TestForm1Layout::tabOrder_data()
 {
+    QTest::addColumn<bool>("chartMade");
     QTest::addColumn<bool>("chartShown");
     QTest::addColumn<QStringList>("order");
 
@@ -238,16 +263,20 @@ void TestForm1Layout::tabOrder_data()
                                   "Btn_20", "Btn_21", "Btn_22", "AutoStartChk",
                                   "AutoUnloadChk", "UsingLANChk", "ProxyChk", "Text1", "Layer"};
     const QStringList captions = {"PropTB_9", "PropTB_8", "PropTB_6", "PropTB_7", "PropTB_0"};
-    QTest::newRow("before the first result") << false << commands + captions;
-    QTest::newRow("chart shown") << true << commands + QStringList{"MyChart"} + captions;
+    QTest::newRow("before the first result") << false << false << commands + captions;
+    QTest::newRow("chart made, still hidden") << true << false << commands + captions;
+    QTest::newRow("chart shown") << true << true << commands + QStringList{"MyChart"} + captions;
 }
 
 void TestForm1Layout::tabOrder()
 {
+    QFETCH(bool, chartMade);
     QFETCH(bool, chartShown);
     QFETCH(QStringList, order);
 
     m_form->Btn(0)->setEnabled(true);
+    if (chartMade)
+        QVERIFY(m_form->MyChart());
     if (chartShown)
         m_form->showChart(threeMonths(1000));
     showActive();
@@ -513,6 +542,37 @@ void TestForm1Layout::passwordMask()
     QCOMPARE(m_form->PropTB(7)->text(), QStringLiteral("Passwort"));
 }
 
+void TestForm1Layout::placeholderAloneUntilFirstResult()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->Layer()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly),
+             QList<QWidget *>{m_form->Label1()});
+    QVERIFY(m_form->Label1()->isVisible());
+}
+
+void TestForm1Layout::chartFillsLayer_data()
+{
+    QTest::addColumn<bool>("madeBefore");
+
+    QTest::newRow("asked before the chart is made") << false;
+    QTest::newRow("asked once the chart is made") << true;
+}
+
+void TestForm1Layout::chartFillsLayer()
+{
+    QFETCH(bool, madeBefore);
+
+    if (madeBefore)
+        QVERIFY(m_form->MyChart());
+    m_form->sizeChartToLayer();
+    MyChart *chart = m_form->MyChart();
+    QCOMPARE(chart->geometry(), m_form->Layer()->contentsRect());
+    QCOMPARE(chart->parentWidget(), m_form->Layer());
+    QCOMPARE(chart->objectName(), QStringLiteral("MyChart"));
+    QVERIFY(chart->isHidden());
+}
+
 void TestForm1Layout::chartStartsHiddenWithSampleRows()
 {
     MyChart *chart = m_form->MyChart();
@@ -610,8 +670,13 @@ void TestForm1Layout::banner()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     ClickableImage *image = m_form->Image1();
-    QCOMPARE(image->pixmap().size(), QSize(1020, 224));
+    // Decoded at the size shown inside the 1 px border, the whole picture
+    // stretched to fill it rather than cut.
+    QCOMPARE(image->contentsRect().size(), QSize(135, 55));
+    QCOMPARE(image->pixmap().deviceIndependentSize().toSize(), QSize(135, 55));
     QVERIFY(image->hasScaledContents());
+    QVERIFY(looksAlike(image->pixmap().toImage(),
+                       QImage(QStringLiteral(":/banner.jpg")).scaled(QSize(135, 55))));
     QCOMPARE(image->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(image->cursor().pixmap().size(), QSize(32, 32));
     QCOMPARE(image->toolTip(),

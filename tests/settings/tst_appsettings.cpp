@@ -19,6 +19,8 @@ private slots:
     void roundTrip();
     void nativeStoreLocation();
     void explicitFile();
+    void writesOnlyChanges_data();
+    void writesOnlyChanges();
 
 private:
     void clearNativeStore();
@@ -102,6 +104,44 @@ void TestAppSettings::explicitFile()
     QVERIFY(AppSettings(file).SaveAppSetting(QStringLiteral("UseProxy"), 1));
     QCOMPARE(AppSettings(file).GetAppSetting(QStringLiteral("UseProxy"), 0), QStringLiteral("1"));
     QCOMPARE(AppSettings().GetAppSetting(QStringLiteral("UseProxy"), 0), QStringLiteral("0"));
+}
+
+void TestAppSettings::writesOnlyChanges_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("same state") << "LAN" << QVariant(1) << false << "1";
+    QTest::newRow("same text") << "ProxyName" << QVariant(QStringLiteral("proxy")) << false
+                               << "proxy";
+    QTest::newRow("changed state") << "LAN" << QVariant(0) << true << "0";
+    QTest::newRow("missing key, default text") << "UseProxy" << QVariant(0) << true << "0";
+    QTest::newRow("empty text for missing key") << "AutoUnload" << QVariant(QString()) << true
+                                                << "";
+}
+
+void TestAppSettings::writesOnlyChanges()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(bool, written);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    // Spelled as a person would, not as a rewrite of the file would.
+    const QByteArray before = "[Zevur-Ezaz]\nLAN = 1\nProxyName = proxy\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    QVERIFY(AppSettings(path).SaveAppSetting(key, value));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() != before, written);
+    QCOMPARE(AppSettings(path).GetAppSetting(key, QStringLiteral("default")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
