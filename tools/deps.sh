@@ -11,9 +11,10 @@ packages=(
   # run: fonts for the window, the secret store, the Qt platform plugins
   fonts-liberation2 fonts-dejavu-core gnome-keyring libsecret-1-0 dbus dbus-x11
   qt6-qpa-plugins
-  # tests: local web server, desktop test bed, desktop entry check
+  # tests: local web server, desktop test bed, desktop entry check,
+  # certificates for the local https server
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
-  desktop-file-utils libsecret-tools
+  desktop-file-utils libsecret-tools openssl
   # desktop end-to-end suites: a window manager that sends close requests,
   # wmctrl to ask it; ip and unshare for a network of their own
   openbox wmctrl iproute2 util-linux

@@ -1,6 +1,8 @@
 #include "testhttpserver.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -66,8 +68,8 @@ TestHttpServer::Response &TestHttpServer::Response::withBasicAuth(const QByteArr
 
 TestHttpServer::TestHttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
 }
 
 TestHttpServer::~TestHttpServer()
@@ -79,14 +81,39 @@ TestHttpServer::~TestHttpServer()
     }
 }
 
-bool TestHttpServer::listen()
+bool TestHttpServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return startListening(std::make_unique<QTcpServer>(), port);
+}
+
+bool TestHttpServer::listenTls(const QSslConfiguration &config, quint16 port)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(config);
+    m_tls = true;
+    return startListening(std::move(server), port);
+}
+
+bool TestHttpServer::startListening(std::unique_ptr<QTcpServer> server, quint16 port)
+{
+    Q_ASSERT(!m_server->isListening());
+    m_server = std::move(server);
+    // A QSslServer announces a connection with newConnection as soon as it
+    // is accepted, but queues it only after the handshake succeeded, which
+    // pendingConnectionAvailable reports (for a plain server both come at once).
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &TestHttpServer::onNewConnection);
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+QString TestHttpServer::errorString() const
+{
+    return m_server->errorString();
 }
 
 quint16 TestHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QString TestHttpServer::authority() const
@@ -96,7 +123,7 @@ QString TestHttpServer::authority() const
 
 QByteArray TestHttpServer::url(const QByteArray &path) const
 {
-    return "http://" + authority().toLatin1() + path;
+    return (m_tls ? "https://" : "http://") + authority().toLatin1() + path;
 }
 
 void TestHttpServer::setResponse(const QByteArray &path, const Response &response)
@@ -117,7 +144,7 @@ void TestHttpServer::clearRequests()
 
 void TestHttpServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_connections.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { continueStream(socket); });
@@ -125,6 +152,10 @@ void TestHttpServer::onNewConnection()
             m_connections.remove(socket);
             socket->deleteLater();
         });
+        // An encrypted connection may hold a request that was decrypted
+        // before it was handed over, and no readyRead comes for it again.
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
 }
 
@@ -150,7 +181,7 @@ bool TestHttpServer::takeRequest(QTcpSocket *socket, Connection &connection)
         return false;
     const QByteArray head = connection.buffer.left(headEnd);
     bool clientWantsClose = false;
-    const Request request = parseRequest(head, m_server.serverPort(), &clientWantsClose);
+    const Request request = parseRequest(head, m_server->serverPort(), &clientWantsClose);
     const qsizetype bodyLength =
         headerValue(head.split('\n'), "content-length").toLongLong();
     if (connection.buffer.size() < headEnd + kHeadEnd.size() + bodyLength)

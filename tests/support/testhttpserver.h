@@ -5,14 +5,18 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <memory>
 #include <utility>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for precise transfer
 // cases: every path gets a scripted response (status, headers, body, framing,
 // basic authentication, redirects, stalls, resets), and every request is
 // recorded with its request line, Host header and decoded credentials.
+// With listenTls it speaks HTTPS instead: requests are read only from
+// connections whose handshake has succeeded, and everything else is the same.
 // It runs on the test's event loop; wait with QTRY_* or QSignalSpy::wait.
 class TestHttpServer : public QObject {
     Q_OBJECT
@@ -72,12 +76,17 @@ public:
     explicit TestHttpServer(QObject *parent = nullptr);
     ~TestHttpServer() override;
 
-    // Listens on 127.0.0.1 on a free port; false when that failed.
-    bool listen();
+    // Listens on 127.0.0.1 on port (0: a free one); false when that failed,
+    // with the reason in errorString. A server listens only once.
+    bool listen(quint16 port = 0);
+    // The same for HTTPS, with the certificate and private key of config.
+    bool listenTls(const QSslConfiguration &config, quint16 port = 0);
+    QString errorString() const;
+    bool isTls() const { return m_tls; }
     quint16 port() const;
     // "127.0.0.1:port", as typed into the domain field.
     QString authority() const;
-    // "http://127.0.0.1:port" + path.
+    // "http://127.0.0.1:port" + path, "https://..." for a TLS server.
     QByteArray url(const QByteArray &path) const;
 
     // Paths without a response answer 404.
@@ -104,6 +113,7 @@ private:
         bool chunked = false;
     };
 
+    bool startListening(std::unique_ptr<QTcpServer> server, quint16 port);
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     bool takeRequest(QTcpSocket *socket, Connection &connection);
@@ -118,7 +128,9 @@ private:
               const Response &response, bool closeAfter);
     static void resetConnection(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    // A QSslServer for TLS; its pending connections are already encrypted.
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     QHash<QByteArray, Response> m_responses;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<Request> m_requests;

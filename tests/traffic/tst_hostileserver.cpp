@@ -11,10 +11,16 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 using Response = TestHttpServer::Response;
 Q_DECLARE_METATYPE(TestHttpServer::Response)
@@ -82,6 +88,35 @@ void resetPeakResident()
         clearRefs.write("5");
 }
 
+// A self-signed certificate for 127.0.0.1, valid for a day, made with the
+// openssl program in dir under the given name; nothing when that failed.
+std::optional<QSslConfiguration> makeServerCertificate(const QString &dir, const QString &name)
+{
+    const QString keyPath = dir + u'/' + name + QStringLiteral(".key");
+    const QString certificatePath = dir + u'/' + name + QStringLiteral(".pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QSslKey key(&keyFile, QSsl::Rsa);
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath);
+    if (key.isNull() || certificates.size() != 1)
+        return std::nullopt;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(certificates[0]);
+    config.setPrivateKey(key);
+    return config;
+}
+
 Response protectedResponse(Response response, const QString &password = kPassword)
 {
     return response.withBasicAuth(kLogin.toUtf8(), password.toUtf8());
@@ -144,9 +179,12 @@ private slots:
     void wrongPasswordIsTriedOnce();
     void redirectElsewhereGetsNoCredentials_data();
     void redirectElsewhereGetsNoCredentials();
+    void redirectToHttpsOnSameHost_data();
+    void redirectToHttpsOnSameHost();
     void hundredThousandMonths();
 
 private:
+    void makeCheck();
     // Starts a check and waits until the transfer has reported its end and
     // the cycle has handled it; false when nothing was reported.
     bool runCheck(int waitMs = 30000);
@@ -160,23 +198,35 @@ private:
     RecordingMessageBoxes m_boxes;
     std::unique_ptr<CheckCycle> m_cycle;
     int m_loopPasses = 0;
+    QString m_domainField;
+    QSslConfiguration m_defaultTls;
 };
 
 void TestHostileServer::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_defaultTls = QSslConfiguration::defaultConfiguration();
 }
 
 void TestHostileServer::init()
 {
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->listen());
+    m_domainField = m_server->authority();
+    makeCheck();
+}
+
+// A new transfer and cycle for a check of m_domainField, so that they take
+// up the process's TLS settings as they are now.
+void TestHostileServer::makeCheck()
+{
+    m_cycle.reset();
     m_inet = std::make_unique<InetCtrl>();
     m_inet->setProxy(QNetworkProxy::NoProxy);
     m_inet->setRequestTimeout(kShortTimeoutMs);
     m_state = AppState();
     m_host = EvaluationWatchingHost();
-    m_host.fields = {m_server->authority(), kLimit, kLogin, kPassword};
+    m_host.fields = {m_domainField, kLimit, kLogin, kPassword};
     m_boxes = RecordingMessageBoxes();
     m_cycle = std::make_unique<CheckCycle>(m_state, m_host, m_boxes, *m_inet);
     m_loopPasses = 0;
@@ -187,6 +237,7 @@ void TestHostileServer::cleanup()
     m_cycle.reset();
     m_inet.reset();
     m_server.reset();
+    QSslConfiguration::setDefaultConfiguration(m_defaultTls);
 }
 
 bool TestHostileServer::runCheck(int waitMs)
@@ -216,7 +267,7 @@ void TestHostileServer::verifyFailureShown()
 // the transfer has ended, and the window was served while it ran.
 void TestHostileServer::verifyNothingElseTouched()
 {
-    QCOMPARE(m_host.fields, (QStringList{m_server->authority(), kLimit, kLogin, kPassword}));
+    QCOMPARE(m_host.fields, (QStringList{m_domainField, kLimit, kLogin, kPassword}));
     QCOMPARE(m_host.unloadCount, 0);
     QVERIFY(!m_state.LimitWarningShown);
     QVERIFY(!m_inet->StillExecuting());
@@ -435,6 +486,76 @@ void TestHostileServer::redirectElsewhereGetsNoCredentials()
     QVERIFY(!elsewhere.requests().isEmpty());
     for (const TestHttpServer::Request &request : elsewhere.requests())
         QVERIFY(request.authorization.isEmpty());
+}
+
+void TestHostileServer::redirectToHttpsOnSameHost_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("301, trusted certificate") << 301 << true;
+    QTest::newRow("302, trusted certificate") << 302 << true;
+    QTest::newRow("302, certificate not trusted") << 302 << false;
+}
+
+// The site on http port 80 sends the browser to https port 443 of the same
+// host, which asks for the login: the credentials go there, encrypted, and
+// only when its certificate is trusted.
+void TestHostileServer::redirectToHttpsOnSameHost()
+{
+    QFETCH(int, status);
+    QFETCH(bool, trusted);
+    // Ports below 1024 need root, and another program may hold them.
+    m_server = std::make_unique<TestHttpServer>();
+    if (!m_server->listen(80))
+        QSKIP(qPrintable(QStringLiteral("cannot listen on http port 80: ")
+                         + m_server->errorString()));
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::optional<QSslConfiguration> serverTls =
+        makeServerCertificate(dir.path(), QStringLiteral("server"));
+    QVERIFY2(serverTls, "openssl could not make a certificate");
+    // The one the process trusts; the server shows another one when it is not.
+    const std::optional<QSslConfiguration> trustedTls =
+        trusted ? serverTls : makeServerCertificate(dir.path(), QStringLiteral("other"));
+    QVERIFY2(trustedTls, "openssl could not make a certificate");
+    TestHttpServer secure;
+    if (!secure.listenTls(*serverTls, 443))
+        QSKIP(qPrintable(QStringLiteral("cannot listen on https port 443: ")
+                         + secure.errorString()));
+    m_server->setResponse(kPath, Response::redirect("https://127.0.0.1" + kPath, status));
+    secure.setResponse(kPath, protectedResponse(Response::page(statisticsPage())));
+
+    QSslConfiguration processTls = QSslConfiguration::defaultConfiguration();
+    processTls.addCaCertificate(trustedTls->localCertificate());
+    QSslConfiguration::setDefaultConfiguration(processTls);
+    m_domainField = QStringLiteral("127.0.0.1");
+    makeCheck();
+    QSignalSpy states(m_inet.get(), &InetCtrl::StateChanged);
+
+    QVERIFY(runCheck());
+    verifyNothingElseTouched();
+    QCOMPARE(states.size(), 1);
+    // The origin redirects without asking for a login, so it never gets one.
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(m_server->requests()[0].authorization.isEmpty());
+    if (!trusted) {
+        QCOMPARE(states[0][0].toInt(), InetCtrl::StateError);
+        verifyFailureShown();
+        QCOMPARE(m_inet->ResponseCode(), int(InetCtrl::SecureConnectionError));
+        QVERIFY(secure.requests().isEmpty());
+        return;
+    }
+    QCOMPARE(states[0][0].toInt(), InetCtrl::StateComplete);
+    QCOMPARE(m_host.statusTexts.constLast(), kComplete);
+    QVERIFY(m_boxes.shown.isEmpty());
+    QCOMPARE(m_host.charts.size(), 1);
+    QCOMPARE(m_host.charts[0].currentTraffic, 500.0f);
+    QCOMPARE(secure.requests().size(), 2);
+    QVERIFY(secure.requests()[0].authorization.isEmpty());
+    const QByteArray answer = secure.requests()[1].authorization;
+    QVERIFY(answer.startsWith("Basic "));
+    QCOMPARE(QByteArray::fromBase64(answer.mid(6)), (kLogin + u':' + kPassword).toUtf8());
 }
 
 // 100 000 months are all evaluated, and the evaluation lets the event loop
