@@ -1,5 +1,5 @@
-// Latency of one traffic check, from StartTrafficRequest to the end of
-// EvaluateStatistics, against curl fetching the same page in the same run.
+// Latency of one traffic check, from StartTrafficRequest to its evaluated
+// result, against curl fetching the same page in the same run.
 //
 // Series (alternating, N repetitions each):
 //   cold   a new InetCtrl (and QNetworkAccessManager) for every check
@@ -14,11 +14,8 @@
 //   zevur-checkbench --domain 127.0.0.1:PORT --login L --password P [--runs N]
 //   zevur-checkbench --write-page CHARS FILE   (a generated page, Latin-1)
 
-#include "common/appstate.h"
-#include "common/messageboxes.h"
 #include "generatedpage.h"
 #include "traffic/checkcycle.h"
-#include "traffic/checkhost.h"
 #include "traffic/inetctrl.h"
 
 #include <QCommandLineParser>
@@ -40,48 +37,11 @@
 
 namespace {
 
-// Window stand-in: the fields of the check, and the moments that split a
-// check into transfer, chunked reading and evaluation.
-class BenchCheckHost : public CheckHost {
-public:
-    QString fields[4];
-    QElapsedTimer *clock = nullptr;
-    qint64 receiveStartNs = -1;
-    qint64 receiveEndNs = -1;
-    bool charted = false;
-
-    QString fieldText(int index) const override { return fields[index]; }
-    void setStatusText(const QString &text) override
-    {
-        if (text == QStringLiteral(" Erhalte Daten ..."))
-            receiveStartNs = clock->nsecsElapsed();
-        else if (text == QStringLiteral(" Daten vollständig"))
-            receiveEndNs = clock->nsecsElapsed();
-    }
-    void showChart(const StatisticsResult &result) override { charted = result.ok; }
-    void setListing(const QString &) override {}
-    bool autoUnloadChecked() const override { return false; }
-    void unloadMainWindow() override {}
-};
-
-// Any box here is the failure message: the limit is set above every month
-// of the pages used, so the limit warning never comes.
-class CountingMessageBoxes : public MessageBoxes {
-public:
-    int shown = 0;
-    Answer show(const QString &, Icon, Buttons, Answer defaultAnswer, const QString &) override
-    {
-        ++shown;
-        return defaultAnswer;
-    }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-};
-
 struct CheckTiming {
     double totalMs = 0;
     double transferMs = 0; // until state 12 reaches the check cycle
     double readMs = 0;     // the chunked reading loop
-    double evaluateMs = 0; // EvaluateStatistics of the complete text
+    double evaluateMs = 0; // the evaluation of the complete text
 };
 
 struct Site {
@@ -95,48 +55,48 @@ double Ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-// One check on inet; nothing when it did not end in a charted evaluation.
+// One check on inet; nothing when it did not end in an evaluation. The
+// limit is above every month of the pages used.
 std::optional<CheckTiming> RunCheck(InetCtrl &inet, const Site &site)
 {
-    AppState state;
-    CountingMessageBoxes boxes;
-    BenchCheckHost host;
     QElapsedTimer clock;
-    host.clock = &clock;
-    host.fields[0] = site.domain;
-    host.fields[1] = QStringLiteral("99999999");
-    host.fields[2] = site.login;
-    host.fields[3] = site.password;
+    qint64 receiveStartNs = -1;
+    qint64 receiveEndNs = -1;
+    qint64 endNs = -1;
+    std::optional<CheckResult> result;
 
     QEventLoop loop;
-    qint64 endNs = -1;
-    int endState = 0;
-    CheckCycle cycle(state, host, boxes, inet);
-    // Connected after the check cycle's own handler, so it runs once the
-    // handler, and with it EvaluateStatistics, has returned.
-    const QMetaObject::Connection ended =
-        QObject::connect(&inet, &InetCtrl::StateChanged, &loop, [&](int changed) {
-            endNs = clock.nsecsElapsed();
-            endState = changed;
-            loop.quit();
-        });
+    CheckCycle cycle(inet);
+    QObject::connect(&cycle, &CheckCycle::statusChanged, &loop, [&](const QString &text) {
+        if (text == QStringLiteral(" Erhalte Daten ..."))
+            receiveStartNs = clock.nsecsElapsed();
+        else if (text == QStringLiteral(" Daten vollständig"))
+            receiveEndNs = clock.nsecsElapsed();
+    });
+    QObject::connect(&cycle, &CheckCycle::finished, &loop, [&](const CheckResult &finished) {
+        endNs = clock.nsecsElapsed();
+        result = finished;
+        loop.quit();
+    });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
 
     clock.start();
-    cycle.StartTrafficRequest();
+    cycle.StartTrafficRequest({.domain = site.domain,
+                               .login = site.login,
+                               .password = site.password,
+                               .limitField = QStringLiteral("99999999")});
     loop.exec();
-    QObject::disconnect(ended);
 
-    if (endState != InetCtrl::StateComplete || !host.charted || boxes.shown != 0) {
-        std::fprintf(stderr, "check failed: state %d, code %d %s\n", endState,
-                     inet.ResponseCode(), qPrintable(inet.ResponseInfo()));
+    if (!result || !result->ok() || receiveEndNs < 0) {
+        std::fprintf(stderr, "check failed: code %d %s\n", result ? result->errorCode : -1,
+                     result ? qPrintable(result->errorText) : "no result");
         return std::nullopt;
     }
     CheckTiming timing;
     timing.totalMs = Ms(endNs);
-    timing.transferMs = Ms(host.receiveStartNs);
-    timing.readMs = Ms(host.receiveEndNs - host.receiveStartNs);
-    timing.evaluateMs = Ms(endNs - host.receiveEndNs);
+    timing.transferMs = Ms(receiveStartNs);
+    timing.readMs = Ms(receiveEndNs - receiveStartNs);
+    timing.evaluateMs = Ms(endNs - receiveEndNs);
     return timing;
 }
 

@@ -61,20 +61,6 @@ void BM_Evaluate(benchmark::State &state)
     setCounters(state, page);
 }
 
-// As the window calls it: one pass of the event loop every 32 parts.
-void BM_EvaluateWithEventPump(benchmark::State &state)
-{
-    const QString &page = Page(state.range(0));
-    if (!evaluatesFully(state, page))
-        return;
-    const std::function<void()> pump = [] { QCoreApplication::processEvents(); };
-    for (auto _ : state) {
-        StatisticsResult result = EvaluateStatisticsPage(page, kLimitField, pump);
-        benchmark::DoNotOptimize(result.months.data());
-    }
-    setCounters(state, page);
-}
-
 constexpr qsizetype kKB = 1024;
 constexpr qsizetype kMB = 1024 * 1024;
 
@@ -87,7 +73,6 @@ void Sizes(benchmark::internal::Benchmark *bench)
 
 BENCHMARK(BM_LowerCase)->Apply(Sizes);
 BENCHMARK(BM_Evaluate)->Apply(Sizes);
-BENCHMARK(BM_EvaluateWithEventPump)->Apply(Sizes);
 
 int main(int argc, char **argv)
 {

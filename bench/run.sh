@@ -128,12 +128,6 @@ row "1 Evaluation, cost per byte 10 MB / 1 MB" "$(fmt 2 "$growth")x" "" "" "<= 1
   "$(verdict "$growth" 1.2)"
 growth_small=$(calc "${per_char[10485760]} / ${per_char[10240]}")
 row "1 Evaluation, cost per byte 10 MB / 10 KB" "$(fmt 2 "$growth_small")x" "" "" "(info)" ""
-pumped=$(eval_cpu BM_EvaluateWithEventPump 10485760)
-plain=$(eval_cpu BM_Evaluate 10485760)
-row "1 Evaluation, 10 MB, event pump every 32 parts (as in the window)" \
-  "$(fmt 1 "$(calc "$(eval_chars 10485760) / $pumped")") MB/s" \
-  "without pump $(fmt 1 "$(calc "$(eval_chars 10485760) / $plain")") MB/s" \
-  "$(fmt 2 "$(calc "$pumped / $plain")")x" "(info)" ""
 
 # ---------------------------------------------------------------- 2. check
 

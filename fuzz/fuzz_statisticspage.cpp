@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString limit = QString::fromUtf8(newline < 0 ? QByteArray() : bytes.left(newline));
     const QString page = QString::fromUtf8(newline < 0 ? bytes : bytes.mid(newline + 1));
 
-    int pumps = 0;
-    const StatisticsResult result = EvaluateStatisticsPage(page, limit, [&pumps] { ++pumps; });
+    const StatisticsResult result = EvaluateStatisticsPage(page, limit);
     if (result.ok && (result.months.isEmpty()
                       || result.currentTraffic != result.months.constLast().value
                       || result.listing.count(QLatin1String("\r\n")) < result.months.size()))

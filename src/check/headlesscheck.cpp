@@ -1,9 +1,7 @@
 #include "check/headlesscheck.h"
 
-#include "check/capturedmessageboxes.h"
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
-#include "check/headlesshost.h"
 #include "common/appstate.h"
 #include "settings/appsettings.h"
 #include "settings/fieldstore.h"
@@ -11,6 +9,7 @@
 #include "settings/proxysettings.h"
 #include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
+#include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
 #include "traffic/transferproxy.h"
 
@@ -34,42 +33,38 @@ const QString kPasswordHint = QStringLiteral(
     "Das Passwort ist nicht gespeichert oder der Schlüsselbund ist nicht erreichbar "
     "(etwa unter cron); --password-stdin liest es aus der Standardeingabe.\n");
 
-const QString kNotEvaluable = QStringLiteral("Daten können nicht ausgewertet werden");
-
-QString MissingFields(const HeadlessHost &host)
+QString MissingFields(const CheckRequest &request)
 {
     QStringList missing;
-    for (const int field : {DomainField, LoginField, PasswordField}) {
-        if (host.fieldText(field).isEmpty())
-            missing.append(kFieldCaptions[field]);
-    }
+    if (request.domain.isEmpty())
+        missing.append(kFieldCaptions[DomainField]);
+    if (request.login.isEmpty())
+        missing.append(kFieldCaptions[LoginField]);
+    if (request.password.isEmpty())
+        missing.append(kFieldCaptions[PasswordField]);
     return missing.join(QStringLiteral(", "));
 }
 
-// Fills the host's fields from the options, and each field without an
-// option from the stored settings, read only when needed so that a fully
-// given command line touches neither the file nor the secret store.
+// Takes each field from its option, or else from the stored settings, read
+// only when needed so that a fully given command line touches neither the
+// file nor the secret store.
 class HeadlessFields {
 public:
-    HeadlessFields(FieldStore &store, QIODevice &err, HeadlessHost &host)
-        : m_store(store), m_err(err), m_host(host) {}
+    HeadlessFields(FieldStore &store, QIODevice &err) : m_store(store), m_err(err) {}
 
-    void set(int field, const std::optional<QString> &option)
+    QString take(int field, const std::optional<QString> &option)
     {
-        if (option) {
-            m_host.setFieldText(field, *option);
-            return;
-        }
+        if (option)
+            return *option;
         const FieldStore::LoadOutcome loaded = m_store.LoadField(field);
         if (!loaded.statusText.isEmpty())
             m_err.write((loaded.statusText + u'\n').toUtf8());
-        m_host.setFieldText(field, loaded.text);
+        return loaded.text;
     }
 
 private:
     FieldStore &m_store;
     QIODevice &m_err;
-    HeadlessHost &m_host;
 };
 
 } // namespace
@@ -89,62 +84,57 @@ HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QSt
 
 int HeadlessCheck::run(const CheckOptions &options)
 {
-    HeadlessHost host;
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, m_iniPath);
-    HeadlessFields fields(store, m_err, host);
-    fields.set(DomainField, options.domain);
-    fields.set(LimitField, options.limit);
-    fields.set(LoginField, options.login);
-    fields.set(PasswordField,
-               options.passwordStdin ? std::optional<QString>(passwordFromInput()) : std::nullopt);
+    HeadlessFields fields(store, m_err);
+    CheckRequest request;
+    request.domain = fields.take(DomainField, options.domain);
+    request.limitField = fields.take(LimitField, options.limit);
+    request.login = fields.take(LoginField, options.login);
+    request.password = fields.take(
+        PasswordField,
+        options.passwordStdin ? std::optional<QString>(passwordFromInput()) : std::nullopt);
 
-    AppState state;
-    CapturedMessageBoxes boxes;
-    InetCtrl inet;
-    inet.setRequestTimeout(options.timeoutSeconds * 1000);
-    applyStoredProxy(state, inet);
-    CheckCycle cycle(state, host, boxes, inet);
-    if (!cycle.SettingsComplete()) {
-        if (host.fieldText(PasswordField).isEmpty() && !options.passwordStdin)
+    if (!CheckCycle::SettingsComplete(request)) {
+        if (request.password.isEmpty() && !options.passwordStdin)
             m_err.write(kPasswordHint.toUtf8());
         return reportUnknown(QStringLiteral("Einstellungen unvollständig (es fehlt: %1)")
-                                 .arg(MissingFields(host)),
+                                 .arg(MissingFields(request)),
                              options.json);
     }
 
+    InetCtrl inet;
+    inet.setRequestTimeout(options.timeoutSeconds * 1000);
+    applyStoredProxy(inet);
+    CheckCycle cycle(inet);
+    CheckResult result;
     QEventLoop loop;
-    int endState = 0;
-    // Connected after the cycle's own handler, so this runs once the cycle
-    // has evaluated what the transfer delivered (or its error).
-    QObject::connect(&inet, &InetCtrl::StateChanged, &loop, [&](int transferState) {
-        if (transferState != InetCtrl::StateError && transferState != InetCtrl::StateComplete)
-            return;
-        endState = transferState;
+    QObject::connect(&cycle, &CheckCycle::finished, &loop, [&](const CheckResult &finished) {
+        result = finished;
         loop.quit();
     });
-    cycle.StartTrafficRequest();
+    cycle.StartTrafficRequest(request);
     loop.exec();
 
-    if (!host.chart()) {
-        for (const QString &text : boxes.texts())
-            m_err.write((QString(text).replace(u'\r', u'\n') + u'\n').toUtf8());
-        QString reason = host.statusText().isEmpty() ? kNotEvaluable : host.statusText();
+    if (!result.ok()) {
+        m_err.write((FailureMessageText().replace(u'\r', u'\n') + u'\n').toUtf8());
+        QString reason = kStatusFailed;
         // The transfer's own texts never carry the password or the URL.
-        if (endState == InetCtrl::StateError)
-            reason += QStringLiteral(" (%1: %2)").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
+        if (result.errorCode != 0)
+            reason += QStringLiteral(" (%1: %2)").arg(result.errorCode).arg(result.errorText);
         return reportUnknown(reason, options.json);
     }
-    const StatisticsResult &result = *host.chart();
-    m_out.write(options.json ? JsonReport(result) : TextReport(result, host.listing()));
-    return int(StatusOf(result));
+    const StatisticsResult &statistics = result.statistics;
+    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics, statistics.listing));
+    return int(StatusOf(statistics));
 }
 
 // The transfer goes the way the window's would: through the stored proxy
 // while "Benutze Proxy" (which needs "Benutze LAN") is on, else by the
 // system's proxy configuration.
-void HeadlessCheck::applyStoredProxy(AppState &state, InetCtrl &inet) const
+void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 {
+    AppState state;
     LoadProxySettings(state, m_settings);
     const bool useProxy =
         OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("UseProxy"), 0)) == 1

@@ -7,7 +7,6 @@ class InetCtrl;
 class Clock;
 class QIODevice;
 class SecretStore;
-struct AppState;
 struct CheckOptions;
 
 // The traffic check without a window, for cron and monitoring systems. It
@@ -32,7 +31,7 @@ public:
 
 private:
     QString passwordFromInput();
-    void applyStoredProxy(AppState &state, InetCtrl &inet) const;
+    void applyStoredProxy(InetCtrl &inet) const;
     int reportUnknown(const QString &reason, bool json);
 
     SecretStore &m_secrets;

@@ -5,6 +5,7 @@
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
 #include "mainwindow/pointer.h"
+#include "traffic/statisticsresult.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -411,6 +412,18 @@ void Form1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+// Without a tray the window waits minimized; bringing it back from the
+// taskbar is the user opening it, as a press on the tray icon is.
+void Form1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && isVisible())
+            emit Restored();
+    }
+    QWidget::changeEvent(event);
+}
+
 QString Form1::fieldText(int index) const
 {
     const QLineEdit *field = index >= 0 && index < 4 ? m_propTB[index] : nullptr;
@@ -437,12 +450,3 @@ void Form1::setListing(const QString &listing)
     m_text1->setPlainText(listing);
 }
 
-bool Form1::autoUnloadChecked() const
-{
-    return m_autoUnloadChk->value() != 0;
-}
-
-void Form1::unloadMainWindow()
-{
-    Unload(ClosedByProgram);
-}

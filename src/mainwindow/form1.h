@@ -1,7 +1,5 @@
 #pragma once
 
-#include "traffic/checkhost.h"
-
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+struct StatisticsResult;
 
 // The program's one working window: chart frame, settings fields, command
 // buttons and option boxes, banner and status bar. It only builds the
@@ -33,7 +32,8 @@ class QTimer;
 //   Tick()                 every 500 ms of Ticker, from creation until unload
 //   QueryUnload hook       a close request with its reason, may cancel
 //   Unloading()            the window is being unloaded (after the request)
-class Form1 : public QWidget, public CheckHost {
+//   Restored()             the user brought the minimized window back
+class Form1 : public QWidget {
     Q_OBJECT
 public:
     // Why the window is asked to close.
@@ -87,13 +87,14 @@ public:
     bool Unload(int reason = ClosedByProgram);
     bool isUnloaded() const;
 
-    // CheckHost
-    QString fieldText(int index) const override;
-    void setStatusText(const QString &text) override;
-    void showChart(const StatisticsResult &result) override;
-    void setListing(const QString &listing) override;
-    bool autoUnloadChecked() const override;
-    void unloadMainWindow() override;
+    // Text of input field PropTB(index): 0 domain, 1 limit, 2 login, 3 password.
+    QString fieldText(int index) const;
+    // Replaces the one text of the status bar.
+    void setStatusText(const QString &text);
+    // Makes the chart visible and replaces all its rows by the result's months.
+    void showChart(const StatisticsResult &result);
+    // Replaces the listing Text1.
+    void setListing(const QString &listing);
 
 signals:
     void BtnClick(int index);
@@ -105,10 +106,12 @@ signals:
     void Image1Click();
     void Tick();
     void Unloading();
+    void Restored();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildWindow();

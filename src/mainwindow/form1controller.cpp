@@ -18,14 +18,17 @@
 #include "settings/proxysettings.h"
 #include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
+#include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
 #include "traffic/numbers.h"
+#include "traffic/statisticspage.h"
 #include "traffic/transferproxy.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,10 +38,17 @@ const QString kUseProxyKey = QStringLiteral("UseProxy");
 const QString kLanKey = QStringLiteral("LAN");
 
 constexpr int kTrayIconNumber = 0;
+// The status line is cleared this many ticks after a request starts; a
+// failed automatic check is repeated as long after its box was answered.
 constexpr int kStatusTicks = 30;
 constexpr int kFieldCount = 4;
 
 enum Command { Check = 0, Hide = 1, Info = 20, Help = 21, End = 22 };
+enum Field { DomainField = 0, LimitField = 1, LoginField = 2, PasswordField = 3 };
+
+// Added to the failure message of a check through the entered proxy, which
+// may be the untouched default.
+const QString kThroughProxyText = QStringLiteral("\r\rDie Anfrage lief über den Proxy %1.");
 
 } // namespace
 
@@ -48,14 +58,26 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_form(form)
     , m_state(state)
     , m_seams(std::move(seams))
+    , m_boxes(m_seams.boxes)
     , m_inet(new InetCtrl(this))
-    , m_cycle(new CheckCycle(state, form, m_seams.boxes, *m_inet, this))
+    , m_cycle(new CheckCycle(*m_inet, this))
     , m_tray(new TrayIcon(m_seams.trayAvailable, this))
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
-    , m_autostart(std::make_unique<Autostart>(m_seams.registry, m_seams.boxes, m_seams.exePath))
+    , m_autostart(std::make_unique<Autostart>(m_seams.registry, m_boxes, m_seams.exePath))
 {
     connectForm();
+    connect(m_cycle, &CheckCycle::statusChanged, &m_form, &Form1::setStatusText);
+    // Queued: the result is applied from the event loop, after the check has
+    // returned, so a box or Autostop never runs inside the check.
+    connect(m_cycle, &CheckCycle::finished, this, &MainWindowController::EvaluateStatistics,
+            Qt::QueuedConnection);
+    // Queued as well: the handler runs after the box's own caller has returned.
+    m_boxes.setAllClosedHandler([this] {
+        if (m_pendingResult)
+            QMetaObject::invokeMethod(this, &MainWindowController::applyPendingResult,
+                                      Qt::QueuedConnection);
+    });
 }
 
 MainWindowController::~MainWindowController()
@@ -77,6 +99,7 @@ void MainWindowController::connectForm()
     connect(&m_form, &Form1::UsingLANChkClick, this, &MainWindowController::UsingLANChkClick);
     connect(&m_form, &Form1::ProxyChkClick, this, &MainWindowController::ProxyChkClick);
     connect(&m_form, &Form1::Image1Click, this, &MainWindowController::Image1Click);
+    connect(&m_form, &Form1::Restored, this, [this] { m_state.AutoStartMode = false; });
     m_form.setQueryUnload([this](int reason) { return QueryUnload(reason); });
 }
 
@@ -94,7 +117,7 @@ MainWindowController::StartResult MainWindowController::Load()
 {
     Q_ASSERT(!m_loaded);
     m_form.setWindowTitle(kProgramTitle);
-    if (!InternetFunctionsPresent(m_state, m_seams.connection, m_seams.boxes))
+    if (!InternetFunctionsPresent(m_state, m_seams.connection, m_boxes))
         return StartResult::Refused;
     m_form.sizeChartToLayer();
     m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory);
@@ -142,7 +165,7 @@ void MainWindowController::loadOptions()
 void MainWindowController::decideAutoStartMode()
 {
     m_state.AutoStartMode =
-        m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch && m_cycle->SettingsComplete();
+        m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch && settingsComplete();
 }
 
 // The tray's press takes the place of the window hook: it is connected here
@@ -168,7 +191,7 @@ void MainWindowController::BtnClick(int index)
     case Help: {
         QString path;
         OpenOnlineHelp(path, false, {m_seams.programDirectory, m_seams.installedDataDirectory},
-                       m_seams.opener, m_seams.boxes);
+                       m_seams.opener, m_boxes);
         break;
     }
     case End:
@@ -179,13 +202,34 @@ void MainWindowController::BtnClick(int index)
     }
 }
 
+CheckRequest MainWindowController::currentRequest() const
+{
+    return {.domain = m_form.fieldText(DomainField),
+            .login = m_form.fieldText(LoginField),
+            .password = m_form.fieldText(PasswordField),
+            .limitField = m_form.fieldText(LimitField)};
+}
+
+bool MainWindowController::settingsComplete() const
+{
+    return CheckCycle::SettingsComplete(currentRequest());
+}
+
 // The proxy the user entered is used while "Benutze Prox&y" is on (which
 // needs "Benutze &LAN"); otherwise the system's proxy configuration.
-void MainWindowController::startCheck()
+// Returns whether the check started (not while one runs or the settings are
+// incomplete).
+bool MainWindowController::startCheck()
 {
-    m_inet->setProxy(TransferProxy(m_form.ProxyChk()->value() == 1 && lanChecked(),
-                                   m_state.ProxyName, m_state.ProxyPort));
-    m_cycle->StartTrafficRequest();
+    const bool useProxy = m_form.ProxyChk()->value() == 1 && lanChecked();
+    m_inet->setProxy(TransferProxy(useProxy, m_state.ProxyName, m_state.ProxyPort));
+    if (!m_cycle->StartTrafficRequest(currentRequest()))
+        return false;
+    m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(m_state.ProxyName).arg(m_state.ProxyPort)
+                            : QString();
+    m_state.StatusTicks = 0;
+    m_state.StatusTimerActive = true;
+    return true;
 }
 
 void MainWindowController::Validate(int index)
@@ -203,26 +247,92 @@ void MainWindowController::Validate(int index)
 
 void MainWindowController::enableCheckButton()
 {
-    m_form.Btn(Check)->setEnabled(m_cycle->SettingsComplete());
+    m_form.Btn(Check)->setEnabled(settingsComplete());
 }
 
 void MainWindowController::Tick()
 {
-    if (m_state.AutoStartMode && !m_state.AutoCheckStarted) {
-        const QString connection =
-            ActiveConnectionName(m_seams.connection, m_state.InternetApiLevel, lanChecked());
-        if (!connection.isEmpty()) {
-            m_state.AutoCheckStarted = true;
-            startCheck();
-        }
-    }
+    startAutomaticCheck();
+    countDownToRetry();
     if (m_state.StatusTimerActive) {
         ++m_state.StatusTicks;
         if (m_state.StatusTicks >= kStatusTicks) {
             m_cycle->ShowStatus(QString());
             m_state.StatusTimerActive = false;
-            m_state.AutoCheckStarted = false;
         }
+    }
+}
+
+// An automatic check stays started until its result is in, however long
+// the transfer takes; nothing starts while a box waits for an answer.
+void MainWindowController::startAutomaticCheck()
+{
+    if (!m_state.AutoStartMode || m_state.AutoCheckStarted || m_boxes.anyOpen())
+        return;
+    const QString connection =
+        ActiveConnectionName(m_seams.connection, m_state.InternetApiLevel, lanChecked());
+    if (connection.isEmpty())
+        return;
+    m_state.AutoCheckStarted = startCheck();
+}
+
+void MainWindowController::countDownToRetry()
+{
+    if (!m_retryTicks || ++*m_retryTicks < kStatusTicks)
+        return;
+    m_retryTicks.reset();
+    m_state.AutoCheckStarted = false;
+}
+
+void MainWindowController::EvaluateStatistics(const CheckResult &result)
+{
+    if (m_form.isUnloaded())
+        return;
+    if (m_boxes.anyOpen()) {
+        m_pendingResult = result;
+        return;
+    }
+    if (!result.ok()) {
+        showFailure();
+        // Counted from the answer, so a failing check at logon never stacks boxes.
+        if (m_state.AutoCheckStarted && !m_form.isUnloaded())
+            m_retryTicks = 0;
+        return;
+    }
+    showSuccess(result.statistics);
+    if (m_form.isUnloaded())
+        return;
+    // Autostop comes after the warning has been answered, however long that took.
+    if (m_state.AutoStartMode && m_form.AutoUnloadChk()->value() != 0)
+        m_form.Unload(Form1::ClosedByProgram);
+    m_retryTicks.reset();
+    m_state.AutoCheckStarted = false;
+    m_state.AutoStartMode = false;
+}
+
+void MainWindowController::applyPendingResult()
+{
+    if (!m_pendingResult || m_boxes.anyOpen())
+        return;
+    const CheckResult result = *std::exchange(m_pendingResult, std::nullopt);
+    EvaluateStatistics(result);
+}
+
+void MainWindowController::showFailure()
+{
+    QString text = FailureMessageText();
+    if (!m_checkProxy.isEmpty())
+        text += kThroughProxyText.arg(m_checkProxy);
+    m_boxes.inform(text, MessageBoxes::Icon::Error);
+}
+
+void MainWindowController::showSuccess(const StatisticsResult &statistics)
+{
+    m_form.showChart(statistics);
+    m_form.setListing(statistics.listing);
+    if (ExceedsLimitWarningThreshold(statistics) && !m_state.LimitWarningShown) {
+        m_state.LimitWarningShown = true;
+        m_boxes.inform(LimitWarningText(statistics), MessageBoxes::Icon::Error);
     }
 }
 
@@ -241,7 +351,7 @@ bool MainWindowController::QueryUnload(int reason)
     if (!m_inet->StillExecuting())
         return false;
     const MessageBoxes::Answer answer =
-        m_seams.boxes.show(StillActiveQuestion(), MessageBoxes::Icon::Question,
+        m_boxes.show(StillActiveQuestion(), MessageBoxes::Icon::Question,
                            MessageBoxes::Buttons::YesNo, MessageBoxes::Answer::No);
     return answer != MessageBoxes::Answer::Yes;
 }
@@ -323,7 +433,7 @@ void MainWindowController::ServeDependenciesLANtoPROXY()
     if (!lanChecked())
         proxy->setValue(0);
     if (proxy->value() != 0 && m_state.FormReady)
-        EditProxySettings(m_state, m_seams.boxes, m_seams.settings);
+        EditProxySettings(m_state, m_boxes, m_seams.settings);
 }
 
 void MainWindowController::Image1Click()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/trackedmessageboxes.h"
+#include "traffic/checkresult.h"
+
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AboutDialogLauncher;
 class AppSettings;
@@ -48,6 +52,12 @@ struct MainWindowSeams {
 // only lays out the controls and raises their events; this object owns the
 // transfer, the check cycle, the tray icon and the About dialog.
 //
+// The check cycle only reports; this object decides what the user sees of a
+// result (chart, limit warning, failure box) and whether the program ends
+// (Autostop), always from the event loop, never from inside the check. At
+// most one box of the program is open at a time: no automatic check starts
+// while one is, and a result that arrives meanwhile waits for its answer.
+//
 // The program ends when programEnded() is raised: main() quits its event
 // loop then. That happens once Form1 is unloaded and no About dialog is
 // open (the dialog may outlive the main window), or at once at the end of
@@ -87,13 +97,17 @@ public:
     // the proxy dialog when the proxy option is on after start-up.
     void ServeDependenciesLANtoPROXY();
 
+    // Applies the result of a check: chart, listing and the limit warning
+    // once per run, or the failure box; then, in autostart mode, Autostop or
+    // the countdown to the next automatic check.
+    void EvaluateStatistics(const CheckResult &result);
+
     // The end of the desktop session (reason Form1::SessionEnd) or a
     // termination request (Form1::TaskManager): unloads the window without
     // asking, since nobody can answer then, and ends the program.
     void EndProgramNow(int reason);
 
     InetCtrl &inetCtrl() const { return *m_inet; }
-    CheckCycle &checkCycle() const { return *m_cycle; }
     TrayIcon &trayIcon() const { return *m_tray; }
     AboutDialogLauncher &aboutDialog() const { return *m_about; }
 
@@ -111,7 +125,14 @@ private:
     void loadOptions();
     void decideAutoStartMode();
     void addTrayIcon();
-    void startCheck();
+    CheckRequest currentRequest() const;
+    bool settingsComplete() const;
+    bool startCheck();
+    void startAutomaticCheck();
+    void countDownToRetry();
+    void applyPendingResult();
+    void showFailure();
+    void showSuccess(const StatisticsResult &statistics);
     void saveChangedFields();
     void enableCheckButton();
     void endWhenNoWindowLeft();
@@ -121,6 +142,7 @@ private:
     Form1 &m_form;
     AppState &m_state;
     MainWindowSeams m_seams;
+    TrackedMessageBoxes m_boxes;
     InetCtrl *m_inet;
     CheckCycle *m_cycle;
     TrayIcon *m_tray;
@@ -131,6 +153,14 @@ private:
     // What each field held when it was last loaded or saved: an edit that
     // differs and was never validated is saved when the window is unloaded.
     std::array<QString, 4> m_savedText;
+    // The proxy the running check goes through, "name:port"; empty for the
+    // system's configuration. A failure names it.
+    QString m_checkProxy;
+    // A result that came while a box was open, applied once it is answered.
+    std::optional<CheckResult> m_pendingResult;
+    // Ticks since a failed automatic check was answered; none while no
+    // retry is due. The next automatic check starts when it runs out.
+    std::optional<int> m_retryTicks;
     bool m_loaded = false;
     bool m_ended = false;
 };

@@ -1,52 +1,52 @@
 #pragma once
 
+#include "traffic/checkresult.h"
+
 #include <QObject>
 #include <QString>
 
-struct AppState;
-class CheckHost;
 class InetCtrl;
-class MessageBoxes;
 
 // One traffic check: starts the download of the statistics page, reads the
-// completed response in chunks, evaluates it and applies the result to the
-// window (chart, listing, status line, limit warning, Autostop).
+// completed response in chunks, evaluates it and reports how it ended with
+// finished(). It shows nothing and ends nothing: whoever started it decides
+// what the user sees. The status line's texts come through statusChanged().
 //
-// Everything runs on the UI thread. Several steps process pending events, so
-// other handlers may run in between; the window may even be unloaded then.
-// The object therefore checks after every such step that it still exists.
-// host, boxes and inet must live at least as long as this object (the main
-// window owns all of them); state lives for the whole run.
+// Everything runs on the UI thread and nothing waits: the transfer reports
+// through queued events, and the received body (bounded by the transfer) is
+// read and evaluated in one go.
 class CheckCycle : public QObject {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = 1024;
 
-    CheckCycle(AppState &state, CheckHost &host, MessageBoxes &boxes, InetCtrl &inet,
-               QObject *parent = nullptr);
+    // inet must outlive this object.
+    explicit CheckCycle(InetCtrl &inet, QObject *parent = nullptr);
 
-    // Shows one blank followed by text in the status bar.
-    void ShowStatus(const QString &text);
     // Domain, login and password are filled in (blanks count as filled).
-    bool SettingsComplete() const;
-    // Starts a check; refused without any effect while a transfer runs or
-    // the settings are incomplete.
-    void StartTrafficRequest();
-    // Aborts a running transfer and waits, processing events, until it has
-    // stopped. Returns after one pass of the event loop when none runs.
-    void CancelTransfer();
-    // Applies the evaluation of text (the complete page when complete is
-    // true, otherwise a partial or error text, which cancels the transfer).
-    void EvaluateStatistics(const QString &text, bool complete);
+    static bool SettingsComplete(const CheckRequest &request);
 
-    // The handler of InetCtrl::StateChanged (connected by the constructor).
-    void handleStateChanged(int state);
+    // Shows one blank followed by text in the status line.
+    void ShowStatus(const QString &text);
+    // Starts a check of request. Refused, without any effect, while a
+    // transfer runs or the settings are incomplete; returns whether it started.
+    bool StartTrafficRequest(const CheckRequest &request);
+    // Aborts a running transfer; it reports nothing any more.
+    void CancelTransfer();
+    // A started check has not finished yet.
+    bool isRunning() const;
+
+signals:
+    // The status line's whole new text (with its leading blank).
+    void statusChanged(const QString &text);
+    // Every started check ends with exactly one result, unless it is cancelled.
+    void finished(const CheckResult &result);
 
 private:
+    void handleStateChanged(int state);
     void receiveResponse();
+    void finish(CheckResult result);
 
-    AppState &m_state;
-    CheckHost &m_host;
-    MessageBoxes &m_boxes;
     InetCtrl &m_inet;
+    QString m_limitField;
 };

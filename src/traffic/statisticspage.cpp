@@ -51,7 +51,7 @@ QString MarkRowAndCellEnds(QStringView table)
 
 // The table text without tags, as joining the text list of
 // SplitUnsplitHtmlString gives it, without building the lists.
-QString TextWithoutTags(QStringView html, const std::function<void()> &pump)
+QString TextWithoutTags(QStringView html)
 {
     QString text;
     text.reserve(html.size());
@@ -60,8 +60,7 @@ QString TextWithoutTags(QStringView html, const std::function<void()> &pump)
         [&text](qsizetype, const HtmlPart &part) {
             if (!part.text.isEmpty())
                 text += part.text;
-        },
-        pump);
+        });
     return text;
 }
 
@@ -95,8 +94,7 @@ float TrafficValue(QStringView trafficCell, QString &buffer)
 
 } // namespace
 
-StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limitField,
-                                        const std::function<void()> &pump)
+StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limitField)
 {
     StatisticsResult failed;
     const QString page = NormalizedPage(text);
@@ -108,7 +106,7 @@ StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limi
 
     const QString marked =
         MarkRowAndCellEnds(QStringView(page).sliced(tableStart, tableEnd - tableStart));
-    const QString tableText = TextWithoutTags(marked, pump);
+    const QString tableText = TextWithoutTags(marked);
     // Rows 0 and 1 are headings; what follows the last row end is no row.
     const QList<QStringView> rows = QStringView(tableText).split(u'\r');
     const qsizetype last = rows.size() - 1;

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QHostAddress>
 
 #include <unistd.h>
 
@@ -28,6 +30,27 @@ const QString kFailureText = QStringLiteral(
     "Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\r\r"
     "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung.");
 const QString kPasswordInFile = QStringLiteral(" Passwort wird in der Einstellungsdatei gespeichert");
+
+// A port on 127.0.0.1 where nothing listens; 0 when none was found.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Tracks how deeply the program's boxes are nested while work runs inside
+// the open box (a real box runs the event loop while it waits).
+struct BoxNesting {
+    int depth = 0;
+    int deepest = 0;
+
+    void open(const std::function<void()> &whileOpen)
+    {
+        deepest = qMax(deepest, ++depth);
+        whileOpen();
+        --depth;
+    }
+};
 
 } // namespace
 
@@ -68,15 +91,23 @@ private slots:
     void checkingProxyOpensDialog();
     void checkGoesThroughProxy_data();
     void checkGoesThroughProxy();
+    void failureThroughProxyNamesIt();
+    void limitWarning_data();
+    void limitWarning();
+    void resultWaitsForOpenBox();
 
     // automatic check
     void noConnectionKeepsPolling();
     void lanConnection_data();
     void lanConnection();
     void failedAutomaticCheckRetries();
+    void failingChecksNeverStackBoxes();
+    void slowTransferKeepsRetrying();
     void successEndsAutostartMode_data();
     void successEndsAutostartMode();
+    void autostopWaitsForWarning();
     void trayPressShowsWindow();
+    void restoringWithoutTrayEndsAutostartMode();
 
     // the end
     void endWithRunningTransfer_data();
@@ -410,7 +441,12 @@ void TestForm1Behaviour::checkButtonFollowsSettings()
     QVERIFY(program.form->Btn(0)->isEnabled());
     for (int index = 0; index < 4; ++index) {
         program.enter(index, fields[index]);
-        QCOMPARE(program.form->Btn(0)->isEnabled(), program.controller->checkCycle().SettingsComplete());
+        const Form1 &form = *program.form;
+        const CheckRequest shown{.domain = form.fieldText(Domain),
+                                 .login = form.fieldText(Login),
+                                 .password = form.fieldText(Password),
+                                 .limitField = form.fieldText(Limit)};
+        QCOMPARE(form.Btn(0)->isEnabled(), CheckCycle::SettingsComplete(shown));
     }
     QCOMPARE(program.form->Btn(0)->isEnabled(), enabled);
 }
@@ -655,6 +691,111 @@ void TestForm1Behaviour::checkGoesThroughProxy()
     QCOMPARE(proxy.requests().isEmpty(), !throughProxy);
 }
 
+// The entered proxy may be the untouched default: a failure names it.
+void TestForm1Behaviour::failureThroughProxyNamesIt()
+{
+    Site site;
+    site.serve("10");
+    Program program;
+    program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
+    program.storeUserSetting(QStringLiteral("UseProxy"), QStringLiteral("1"));
+    program.storeUserSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1"));
+    const quint16 port = closedPort();
+    QVERIFY(port != 0);
+    program.storeUserSetting(QStringLiteral("ProxyPort"), QString::number(port));
+    program.start();
+    program.enterSettings(site.server.authority());
+
+    program.form->Btn(0)->click();
+
+    QTRY_COMPARE(program.boxes.shown.size(), 1);
+    QCOMPARE(program.boxes.shown[0].text,
+             kFailureText + QStringLiteral("\r\rDie Anfrage lief über den Proxy 127.0.0.1:%1.")
+                                .arg(port));
+    QVERIFY(site.server.requests().isEmpty());
+}
+
+void TestForm1Behaviour::limitWarning_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QString>("warning"); // empty: none
+
+    QTest::newRow("at 90 %") << "1000" << QByteArray("900") << "";
+    QTest::newRow("above 90 %")
+        << "1000" << QByteArray("900,5")
+        << "Warnung:\r\rDas Traffic-Limit für diese Website liegt bei 1000 MB.\r"
+           "Zurzeit sind bereits 900.5 MB aufgelaufen!";
+    QTest::newRow("empty limit") << "" << QByteArray("0,1")
+                                 << "Warnung:\r\rDas Traffic-Limit für diese Website liegt "
+                                    "bei 0 MB.\rZurzeit sind bereits 0.1 MB aufgelaufen!";
+}
+
+// Once per run: a second check, even with a lower limit, does not warn.
+void TestForm1Behaviour::limitWarning()
+{
+    QFETCH(QString, limit);
+    QFETCH(QByteArray, current);
+    QFETCH(QString, warning);
+    Site site;
+    site.serve(current);
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority(), limit);
+
+    program.form->Btn(0)->click();
+    QTRY_VERIFY(program.form->MyChart()->isVisible());
+    QCOMPARE(program.state.LimitWarningShown, !warning.isEmpty());
+    if (warning.isEmpty()) {
+        QVERIFY(program.boxes.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QCOMPARE(program.boxes.shown[0].text, warning);
+    QCOMPARE(program.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    QCOMPARE(program.boxes.shown[0].title, kApplicationTitle);
+
+    program.enter(Limit, QStringLiteral("1"));
+    program.form->Btn(0)->click();
+    QTRY_COMPARE(site.checks(), 2);
+    QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
+    QTest::qWait(50);
+    QCOMPARE(program.boxes.shown.size(), 1);
+}
+
+// A result that comes in while the closing question is open waits for the
+// answer: its box follows the question instead of opening on top of it.
+void TestForm1Behaviour::resultWaitsForOpenBox()
+{
+    Site site;
+    site.serve("950");
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority());
+    BoxNesting nesting;
+    int shownWhileAsking = -1;
+    program.boxes.answers = {Answer::No};
+    program.boxes.onShow = [&] {
+        nesting.open([&] {
+            if (program.boxes.shown.size() != 1)
+                return;
+            QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
+            QTest::qWait(100);
+            shownWhileAsking = program.boxes.shown.size();
+        });
+    };
+
+    program.form->Btn(0)->click();
+    program.form->Btn(22)->click(); // "&Ende" while the transfer runs: the question
+
+    QCOMPARE(shownWhileAsking, 1);
+    QTRY_COMPARE(program.boxes.shown.size(), 2);
+    QCOMPARE(program.boxes.shown[0].text, MainWindowController::StillActiveQuestion());
+    QVERIFY(program.boxes.shown[1].text.startsWith(QStringLiteral("Warnung:")));
+    QCOMPARE(nesting.deepest, 1);
+    QVERIFY(!program.form->isUnloaded());
+}
+
 // Autostart mode with complete settings pointed at the site.
 static void startInAutostartMode(Program &program, Site &site)
 {
@@ -714,6 +855,7 @@ void TestForm1Behaviour::lanConnection()
     QCOMPARE(site.checks(), checks ? 1 : 0);
 }
 
+// The next automatic check is counted from the answer to the failure box.
 void TestForm1Behaviour::failedAutomaticCheckRetries()
 {
     Site site;
@@ -727,8 +869,7 @@ void TestForm1Behaviour::failedAutomaticCheckRetries()
     QCOMPARE(program.boxes.shown[0].text, kFailureText);
     QCOMPARE(site.checks(), 1);
 
-    // No new check until the countdown that started with the request ends.
-    program.tick(28);
+    program.tick(29);
     QVERIFY(program.state.AutoCheckStarted);
     program.tick();
     QVERIFY(!program.state.AutoCheckStarted);
@@ -737,6 +878,66 @@ void TestForm1Behaviour::failedAutomaticCheckRetries()
     QVERIFY(program.state.AutoCheckStarted);
     QTRY_COMPARE(site.checks(), 2);
     QVERIFY(program.state.AutoStartMode);
+}
+
+// A check that keeps failing at logon (here: the login is refused) while
+// nobody answers: one box at a time, no check while it is open, and a new
+// one after each answer.
+void TestForm1Behaviour::failingChecksNeverStackBoxes()
+{
+    Site site;
+    site.serve("10");
+    Program program;
+    startInAutostartMode(program, site);
+    site.server.setResponse(kPath, Response::page(statisticsPage("10"))
+                                       .withBasicAuth(kLogin.toUtf8(), "anderes Passwort"));
+    BoxNesting nesting;
+    int requestsWhileOpen = 0;
+    program.boxes.onShow = [&] {
+        nesting.open([&] {
+            const qsizetype before = site.server.requests().size();
+            // Two minutes of ticks while the box waits for an answer.
+            program.tick(240);
+            QTest::qWait(50);
+            requestsWhileOpen += int(site.server.requests().size() - before);
+        });
+    };
+
+    for (int answered = 1; answered <= 3; ++answered) {
+        program.tick();
+        QTRY_COMPARE(program.boxes.shown.size(), answered);
+        program.tick(30);
+    }
+    QCOMPARE(nesting.deepest, 1);
+    QCOMPARE(requestsWhileOpen, 0);
+    QCOMPARE(site.server.requests().size(), 3 * 2); // each check: challenged, then refused
+    QVERIFY(program.state.AutoStartMode);
+}
+
+// A transfer that outlasts the status countdown and then fails does not
+// end the automatic checks: they go on until one succeeds.
+void TestForm1Behaviour::slowTransferKeepsRetrying()
+{
+    Site site;
+    site.serveStall();
+    Program program;
+    startInAutostartMode(program, site);
+    program.controller->inetCtrl().setRequestTimeout(300);
+
+    program.tick();
+    QTRY_COMPARE(site.server.requests().size(), 1);
+    program.tick(40);
+    QVERIFY(program.state.AutoCheckStarted);
+    QCOMPARE(site.server.requests().size(), 1);
+    QTRY_COMPARE(program.boxes.shown.size(), 1); // the transfer gave up
+
+    site.serve("10");
+    program.tick(30);
+    QVERIFY(!program.state.AutoCheckStarted);
+    program.tick();
+    QTRY_VERIFY(!program.state.AutoStartMode);
+    QCOMPARE(site.checks(), 1);
+    QCOMPARE(program.boxes.shown.size(), 1);
 }
 
 void TestForm1Behaviour::successEndsAutostartMode_data()
@@ -772,6 +973,36 @@ void TestForm1Behaviour::successEndsAutostartMode()
     QVERIFY(program.windowHidden());
 }
 
+// The warning stays open, and the program running, for as long as nobody
+// answers it; no further check starts meanwhile. Then Autostop ends it.
+void TestForm1Behaviour::autostopWaitsForWarning()
+{
+    Site site;
+    site.serve("950");
+    Program program;
+    program.storeUserSetting(QStringLiteral("AutoUnload"), QStringLiteral("1"));
+    startInAutostartMode(program, site);
+    program.form->Ticker()->start(); // the real ticks, too
+    bool runningWhileOpen = false;
+    int requestsWhileOpen = -1;
+    program.boxes.onShow = [&] {
+        const qsizetype before = site.server.requests().size();
+        program.tick(200); // far longer than the status countdown
+        QTest::qWait(1200);
+        runningWhileOpen = !program.form->isUnloaded() && program.ended->isEmpty();
+        requestsWhileOpen = int(site.server.requests().size() - before);
+    };
+
+    program.tick();
+    QTRY_COMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.shown[0].text.startsWith(QStringLiteral("Warnung:")));
+    QVERIFY(runningWhileOpen);
+    QCOMPARE(requestsWhileOpen, 0);
+    QTRY_VERIFY(program.form->isUnloaded());
+    QCOMPARE(program.ended->count(), 1);
+    QCOMPARE(site.checks(), 1);
+}
+
 void TestForm1Behaviour::trayPressShowsWindow()
 {
     Site site;
@@ -782,6 +1013,22 @@ void TestForm1Behaviour::trayPressShowsWindow()
     emit program.controller->trayIcon().icon(0)->activated(QSystemTrayIcon::Trigger);
 
     QVERIFY(program.form->isVisible());
+    QVERIFY(!program.state.AutoStartMode);
+}
+
+// Without a tray the waiting window sits minimized; bringing it back from
+// the taskbar opens it, as the tray icon would.
+void TestForm1Behaviour::restoringWithoutTrayEndsAutostartMode()
+{
+    Site site;
+    Program program;
+    program.trayAvailable = false;
+    program.connection.online = false;
+    startInAutostartMode(program, site);
+    QVERIFY(program.form->isMinimized());
+
+    program.form->showNormal();
+
     QVERIFY(!program.state.AutoStartMode);
 }
 

@@ -2,6 +2,7 @@
 #include "mainwindow/form1.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
+#include "traffic/statisticsresult.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -102,7 +103,8 @@ private slots:
     void showChart_data();
     void showChart();
     void chartKeepsRepeatedLabelsApart();
-    void checkHost();
+    void checkParts();
+    void restoredFromMinimized();
     void banner();
     void ticker();
     void closeRequest_data();
@@ -635,9 +637,9 @@ void TestForm1Layout::chartKeepsRepeatedLabelsApart()
     QCOMPARE(chart.trafficValues(), (QList<qreal>{1, 2, 3, 4}));
 }
 
-void TestForm1Layout::checkHost()
+void TestForm1Layout::checkParts()
 {
-    CheckHost &host = *m_form;
+    Form1 &host = *m_form;
     for (int i = 0; i < 4; ++i)
         m_form->PropTB(i)->setText(QStringLiteral("field %1").arg(i));
     for (int i = 0; i < 4; ++i)
@@ -652,17 +654,22 @@ void TestForm1Layout::checkHost()
     QCOMPARE(m_form->Text1()->toPlainText().count(QLatin1String("jan 1 2")), 1);
     QVERIFY(m_form->Text1()->toPlainText().contains(QLatin1String("feb 3 4")));
     QVERIFY(!m_form->Text1()->toPlainText().contains(QLatin1String("Text1")));
+}
 
-    QVERIFY(!host.autoUnloadChecked());
-    m_form->AutoUnloadChk()->setValue(1);
-    QVERIFY(host.autoUnloadChecked());
-    m_form->AutoUnloadChk()->setValue(2);
-    QVERIFY(host.autoUnloadChecked());
-
-    QSignalSpy unloading(m_form.get(), &Form1::Unloading);
-    host.unloadMainWindow();
-    QCOMPARE(unloading.count(), 1);
-    QVERIFY(m_form->isUnloaded());
+// Bringing the minimized window back is the user opening it; minimizing,
+// hiding or showing it again is not.
+void TestForm1Layout::restoredFromMinimized()
+{
+    QSignalSpy restored(m_form.get(), &Form1::Restored);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->showMinimized();
+    m_form->hide();
+    m_form->show();
+    QCOMPARE(restored.count(), 0);
+    m_form->showMinimized();
+    m_form->showNormal();
+    QCOMPARE(restored.count(), 1);
 }
 
 void TestForm1Layout::banner()

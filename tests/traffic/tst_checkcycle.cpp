@@ -1,6 +1,3 @@
-#include "common/appstate.h"
-#include "support/recordingcheckhost.h"
-#include "support/recordingmessageboxes.h"
 #include "support/testhttpserver.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
@@ -10,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 
 using Response = TestHttpServer::Response;
 
@@ -24,9 +20,6 @@ const QString kStarting = QStringLiteral(" Starte Anfrage an Server...");
 const QString kReceiving = QStringLiteral(" Erhalte Daten ...");
 const QString kComplete = QStringLiteral(" Daten vollständig");
 const QString kFailed = QStringLiteral(" Daten können nicht ausgewertet werden");
-const QString kFailureText = QStringLiteral(
-    "Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\r\r"
-    "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung.");
 
 // A statistics page with two months, the current one first. With length set,
 // a comment before the table pads it to exactly that many characters, so the
@@ -57,7 +50,6 @@ QString closedPortDomain()
 class TestCheckCycle : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -70,31 +62,21 @@ private slots:
     void refusals_data();
     void refusals();
     void cancelTransfer();
-    void limitWarning_data();
-    void limitWarning();
-    void autostop_data();
-    void autostop();
-    void survivesDeletionDuringRead();
-    void survivesDeletionDuringWarningBox();
+    void resultCarriesLimit();
 
 private:
-    // Starts a check and waits until the transfer has reported its end and
-    // the cycle has handled it. False when nothing was reported.
+    // Starts a check of m_request and waits for its result. False when the
+    // check was refused or nothing was reported.
     bool runCheck();
     void servePage(const QByteArray &body);
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<InetCtrl> m_inet;
-    AppState m_state;
-    RecordingCheckHost m_host;
-    RecordingMessageBoxes m_boxes;
     std::unique_ptr<CheckCycle> m_cycle;
+    std::unique_ptr<QSignalSpy> m_statuses;
+    std::unique_ptr<QSignalSpy> m_results;
+    CheckRequest m_request;
 };
-
-void TestCheckCycle::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
 
 void TestCheckCycle::init()
 {
@@ -102,16 +84,20 @@ void TestCheckCycle::init()
     QVERIFY(m_server->listen());
     m_inet = std::make_unique<InetCtrl>();
     m_inet->setProxy(QNetworkProxy::NoProxy);
-    m_state = AppState();
-    m_host = RecordingCheckHost();
-    m_host.fields = {m_server->authority(), QStringLiteral("1000"), kLogin, kPassword};
-    m_boxes = RecordingMessageBoxes();
-    m_cycle = std::make_unique<CheckCycle>(m_state, m_host, m_boxes, *m_inet);
+    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_statuses = std::make_unique<QSignalSpy>(m_cycle.get(), &CheckCycle::statusChanged);
+    m_results = std::make_unique<QSignalSpy>(m_cycle.get(), &CheckCycle::finished);
+    m_request = {.domain = m_server->authority(),
+                 .login = kLogin,
+                 .password = kPassword,
+                 .limitField = QStringLiteral("1000")};
     servePage(statisticsPage("500"));
 }
 
 void TestCheckCycle::cleanup()
 {
+    m_results.reset();
+    m_statuses.reset();
     m_cycle.reset();
     m_inet.reset();
     m_server.reset();
@@ -119,9 +105,9 @@ void TestCheckCycle::cleanup()
 
 bool TestCheckCycle::runCheck()
 {
-    QSignalSpy spy(m_inet.get(), &InetCtrl::StateChanged);
-    m_cycle->StartTrafficRequest();
-    return spy.wait(20000);
+    const qsizetype before = m_results->size();
+    return m_cycle->StartTrafficRequest(m_request) && m_results->wait(20000)
+        && m_results->size() == before + 1;
 }
 
 void TestCheckCycle::servePage(const QByteArray &body)
@@ -130,29 +116,45 @@ void TestCheckCycle::servePage(const QByteArray &body)
     m_server->setResponse(kPath, page.withBasicAuth(kLogin.toUtf8(), kPassword.toUtf8()));
 }
 
+static QStringList texts(const QSignalSpy &spy)
+{
+    QStringList list;
+    for (const QList<QVariant> &signal : spy)
+        list.append(signal.at(0).toString());
+    return list;
+}
+
+static CheckResult lastResult(const QSignalSpy &spy)
+{
+    return spy.constLast().at(0).value<CheckResult>();
+}
+
 void TestCheckCycle::statusSequence_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("domain"); // empty: the test server
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("statuses");
-    QTest::addColumn<int>("requests");   // at the test server
+    QTest::addColumn<int>("requests");  // at the test server
+    QTest::addColumn<int>("errorCode"); // of the result; 0 for a page that is not evaluable
 
     const QByteArray page = statisticsPage("500");
     QTest::newRow("statistics page")
-        << page << "" << kPassword << QStringList{kStarting, kReceiving, kComplete} << 2;
+        << page << "" << kPassword << QStringList{kStarting, kReceiving, kComplete} << 2 << 0;
     QTest::newRow("empty body")
         << QByteArray() << "" << kPassword
-        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2;
+        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2 << 0;
     QTest::newRow("not the statistics page")
         << QByteArray("<html>Anmeldung</html>") << "" << kPassword
-        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2;
+        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2 << 0;
     QTest::newRow("wrong password: one retry")
-        << page << "" << "falsch" << QStringList{kStarting, kFailed} << 2;
+        << page << "" << "falsch" << QStringList{kStarting, kFailed} << 2 << 401;
     QTest::newRow("refused connection")
-        << page << closedPortDomain() << kPassword << QStringList{kStarting, kFailed} << 0;
+        << page << closedPortDomain() << kPassword << QStringList{kStarting, kFailed} << 0
+        << int(InetCtrl::ConnectionRefusedError);
     QTest::newRow("invalid domain: nothing sent")
-        << page << "127.0.0.1/logs" << kPassword << QStringList{kStarting, kFailed} << 0;
+        << page << "127.0.0.1/logs" << kPassword << QStringList{kStarting, kFailed} << 0
+        << int(InetCtrl::InvalidDomainError);
 }
 
 void TestCheckCycle::statusSequence()
@@ -162,25 +164,25 @@ void TestCheckCycle::statusSequence()
     QFETCH(QString, password);
     QFETCH(QStringList, statuses);
     QFETCH(int, requests);
+    QFETCH(int, errorCode);
     servePage(body);
     if (!domain.isEmpty())
-        m_host.fields[0] = domain;
-    m_host.fields[3] = password;
+        m_request.domain = domain;
+    m_request.password = password;
 
     QVERIFY(runCheck());
-    QCOMPARE(m_host.statusTexts, statuses);
+    QCOMPARE(texts(*m_statuses), statuses);
     QCOMPARE(m_server->requestCount(kPath), requests);
-    QVERIFY(!m_inet->StillExecuting());
-    QVERIFY(m_state.StatusTimerActive);
+    QVERIFY(!m_cycle->isRunning());
+    const CheckResult result = lastResult(*m_results);
     const bool failed = statuses.constLast() == kFailed;
-    QCOMPARE(m_host.charts.size(), failed ? 0 : 1);
-    QCOMPARE(m_boxes.shown.size(), failed ? 1 : 0);
-    if (failed) {
-        QCOMPARE(m_boxes.shown[0].text, kFailureText);
-        QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Error);
-        QCOMPARE(m_boxes.shown[0].buttons, MessageBoxes::Buttons::Ok);
-        QCOMPARE(m_boxes.shown[0].title, kApplicationTitle);
-    }
+    QCOMPARE(result.ok(), !failed);
+    QCOMPARE(result.errorCode, errorCode);
+    QCOMPARE(result.errorText.isEmpty(), errorCode == 0);
+    QVERIFY(!result.errorText.contains(password));
+    // Exactly one result, also for a failure.
+    QTest::qWait(50);
+    QCOMPARE(m_results->size(), 1);
 }
 
 void TestCheckCycle::evaluatesWholeBodyOnce()
@@ -190,11 +192,12 @@ void TestCheckCycle::evaluatesWholeBodyOnce()
     servePage(page);
 
     QVERIFY(runCheck());
-    QCOMPARE(m_host.charts.size(), 1);
-    QCOMPARE(m_host.charts[0].months.size(), 2);
-    QCOMPARE(m_host.listings,
-             QStringList{QStringLiteral("april 2024 1.234,5 10\r\nmai 2024 500 12\r\n")});
-    QVERIFY(m_boxes.shown.isEmpty());
+    const CheckResult result = lastResult(*m_results);
+    QVERIFY(result.ok());
+    QCOMPARE(result.statistics.months.size(), 2);
+    QCOMPARE(result.statistics.currentTraffic, 500.0f);
+    QCOMPARE(result.statistics.listing,
+             QStringLiteral("april 2024 1.234,5 10\r\nmai 2024 500 12\r\n"));
 }
 
 void TestCheckCycle::fieldsReachServerUnchanged()
@@ -203,11 +206,11 @@ void TestCheckCycle::fieldsReachServerUnchanged()
     const QString password = QStringLiteral("p@ss:/w\\n%41#\\");
     Response page = Response::page(statisticsPage("500"));
     m_server->setResponse(kPath, page.withBasicAuth(login.toUtf8(), password.toUtf8()));
-    m_host.fields[2] = login;
-    m_host.fields[3] = password;
+    m_request.login = login;
+    m_request.password = password;
 
     QVERIFY(runCheck());
-    QCOMPARE(m_host.charts.size(), 1);
+    QVERIFY(lastResult(*m_results).ok());
     const TestHttpServer::Request last = m_server->requests().constLast();
     QCOMPARE(last.user, login.toUtf8());
     QCOMPARE(last.password, password.toUtf8());
@@ -216,7 +219,7 @@ void TestCheckCycle::fieldsReachServerUnchanged()
 
 void TestCheckCycle::settingsComplete_data()
 {
-    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("fields"); // domain, limit, login, password
     QTest::addColumn<bool>("complete");
     QTest::newRow("all filled") << QStringList{"a", "1", "b", "c"} << true;
     QTest::newRow("limit empty") << QStringList{"a", "", "b", "c"} << true;
@@ -230,8 +233,11 @@ void TestCheckCycle::settingsComplete()
 {
     QFETCH(QStringList, fields);
     QFETCH(bool, complete);
-    m_host.fields = fields;
-    QCOMPARE(m_cycle->SettingsComplete(), complete);
+    const CheckRequest request{.domain = fields[0],
+                               .login = fields[2],
+                               .password = fields[3],
+                               .limitField = fields[1]};
+    QCOMPARE(CheckCycle::SettingsComplete(request), complete);
 }
 
 void TestCheckCycle::refusals_data()
@@ -247,150 +253,58 @@ void TestCheckCycle::refusals()
 {
     QFETCH(int, emptyField);
     int requestsBefore = 0;
-    QStringList statusesBefore;
-    if (emptyField >= 0) {
-        m_host.fields[emptyField].clear();
-    } else {
+    CheckRequest request = m_request;
+    if (emptyField == 0)
+        request.domain.clear();
+    else if (emptyField == 2)
+        request.login.clear();
+    else if (emptyField == 3)
+        request.password.clear();
+    if (emptyField < 0) {
         Response stalled = Response::page(statisticsPage("500"));
         stalled.stallAfter = 10;
         m_server->setResponse(kPath, stalled);
-        m_cycle->StartTrafficRequest();
+        QVERIFY(m_cycle->StartTrafficRequest(m_request));
         QTRY_COMPARE(m_server->requestCount(kPath), 1);
         requestsBefore = 1;
-        statusesBefore = m_host.statusTexts;
     }
-    m_state.StatusTicks = 7;
-    m_state.StatusTimerActive = false;
+    const qsizetype statusesBefore = m_statuses->size();
 
-    m_cycle->StartTrafficRequest();
+    QVERIFY(!m_cycle->StartTrafficRequest(request));
     QTest::qWait(50);
-    QCOMPARE(m_host.statusTexts, statusesBefore);
-    QCOMPARE(m_state.StatusTicks, 7);
-    QVERIFY(!m_state.StatusTimerActive);
+    QCOMPARE(m_statuses->size(), statusesBefore);
     QCOMPARE(m_server->requestCount(kPath), requestsBefore);
-    QVERIFY(m_boxes.shown.isEmpty());
+    QVERIFY(m_results->isEmpty());
 }
 
 void TestCheckCycle::cancelTransfer()
 {
     m_cycle->CancelTransfer(); // idle: must return
-    QVERIFY(!m_inet->StillExecuting());
+    QVERIFY(!m_cycle->isRunning());
 
     Response stalled = Response::page(statisticsPage("500"));
     stalled.stallAfter = 10;
     m_server->setResponse(kPath, stalled);
-    QSignalSpy spy(m_inet.get(), &InetCtrl::StateChanged);
-    m_cycle->StartTrafficRequest();
+    QVERIFY(m_cycle->StartTrafficRequest(m_request));
     QTRY_COMPARE(m_server->requestCount(kPath), 1);
+    QVERIFY(m_cycle->isRunning());
     m_cycle->CancelTransfer();
-    QVERIFY(!m_inet->StillExecuting());
-    QVERIFY(!spy.wait(200));
-    QCOMPARE(m_host.statusTexts, QStringList{kStarting});
-    QVERIFY(m_boxes.shown.isEmpty());
+    QVERIFY(!m_cycle->isRunning());
+    QVERIFY(!m_results->wait(200));
+    QCOMPARE(texts(*m_statuses), QStringList{kStarting});
 }
 
-void TestCheckCycle::limitWarning_data()
+// The limit travels with the request: a later edit of the field does not
+// change the check that already runs.
+void TestCheckCycle::resultCarriesLimit()
 {
-    QTest::addColumn<QString>("limit");
-    QTest::addColumn<QByteArray>("current");
-    QTest::addColumn<QString>("warning"); // empty: none
-
-    QTest::newRow("at 90 %") << "1000" << QByteArray("900") << "";
-    QTest::newRow("above 90 %")
-        << "1000" << QByteArray("900,5")
-        << "Warnung:\r\rDas Traffic-Limit für diese Website liegt bei 1000 MB.\r"
-           "Zurzeit sind bereits 900,5 MB aufgelaufen!";
-    QTest::newRow("empty limit") << "" << QByteArray("0,1")
-                                 << "Warnung:\r\rDas Traffic-Limit für diese Website liegt "
-                                    "bei 0 MB.\rZurzeit sind bereits 0,1 MB aufgelaufen!";
-}
-
-void TestCheckCycle::limitWarning()
-{
-    QFETCH(QString, limit);
-    QFETCH(QByteArray, current);
-    QFETCH(QString, warning);
-    servePage(statisticsPage(current));
-    m_host.fields[1] = limit;
-
-    QVERIFY(runCheck());
-    QCOMPARE(m_host.charts.size(), 1);
-    QCOMPARE(m_state.LimitWarningShown, !warning.isEmpty());
-    if (warning.isEmpty()) {
-        QVERIFY(m_boxes.shown.isEmpty());
-        return;
-    }
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].text, warning);
-    QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Error);
-    QCOMPARE(m_boxes.shown[0].title, kApplicationTitle);
-
-    // Once per run: a second check, even with a lower limit, does not warn.
-    m_host.fields[1] = QStringLiteral("1");
-    QVERIFY(runCheck());
-    QCOMPARE(m_host.charts.size(), 2);
-    QCOMPARE(m_boxes.shown.size(), 1);
-}
-
-void TestCheckCycle::autostop_data()
-{
-    QTest::addColumn<bool>("autoStartMode");
-    QTest::addColumn<bool>("autoUnload");
-    QTest::addColumn<bool>("pageOk");
-    QTest::addColumn<int>("unloads");
-
-    QTest::newRow("autostart with Autostop") << true << true << true << 1;
-    QTest::newRow("autostart without Autostop") << true << false << true << 0;
-    QTest::newRow("manual check with Autostop") << false << true << true << 0;
-    QTest::newRow("failed autostart check") << true << true << false << 0;
-}
-
-void TestCheckCycle::autostop()
-{
-    QFETCH(bool, autoStartMode);
-    QFETCH(bool, autoUnload);
-    QFETCH(bool, pageOk);
-    QFETCH(int, unloads);
-    if (!pageOk)
-        servePage("<html>Fehler</html>");
-    m_state.AutoStartMode = autoStartMode;
-    m_state.AutoCheckStarted = autoStartMode;
-    m_host.autoUnload = autoUnload;
-
-    QVERIFY(runCheck());
-    QCOMPARE(m_host.unloadCount, unloads);
-    // A failed evaluation leaves autostart mode on, so the ticker tries again.
-    QCOMPARE(m_state.AutoStartMode, autoStartMode && !pageOk);
-    QCOMPARE(m_state.AutoCheckStarted, autoStartMode && !pageOk);
-}
-
-void TestCheckCycle::survivesDeletionDuringRead()
-{
-    m_host.onStatus = [this](const QString &text) {
-        if (text == kReceiving)
-            QTimer::singleShot(0, this, [this] { m_cycle.reset(); });
-    };
-
-    QVERIFY(runCheck());
-    QVERIFY(!m_cycle);
-    QCOMPARE(m_host.statusTexts, (QStringList{kStarting, kReceiving}));
-    QVERIFY(m_host.charts.isEmpty());
-}
-
-void TestCheckCycle::survivesDeletionDuringWarningBox()
-{
-    servePage(statisticsPage("999"));
-    m_state.AutoStartMode = true;
-    m_state.AutoCheckStarted = true;
-    m_host.autoUnload = true;
-    m_boxes.onShow = [this] { m_cycle.reset(); }; // the window went away meanwhile
-
-    QVERIFY(runCheck());
-    QVERIFY(!m_cycle);
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_host.unloadCount, 0);
-    QVERIFY(!m_state.AutoStartMode);
-    QVERIFY(!m_state.AutoCheckStarted);
+    m_request.limitField = QStringLiteral("1 000,5");
+    QVERIFY(m_cycle->StartTrafficRequest(m_request));
+    m_request.limitField = QStringLiteral("7");
+    QVERIFY(m_results->wait(20000));
+    const CheckResult result = lastResult(*m_results);
+    QVERIFY(result.ok());
+    QCOMPARE(result.statistics.limit, 1000.0f);
 }
 
 QTEST_GUILESS_MAIN(TestCheckCycle)

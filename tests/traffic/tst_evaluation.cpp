@@ -20,7 +20,6 @@ private slots:
     void listingKeepsCellsAsTheyStand();
     void warningThreshold_data();
     void warningThreshold();
-    void evaluationPumps();
 
     void leadingNumber_data();
     void leadingNumber();
@@ -197,16 +196,6 @@ void TestEvaluation::warningThreshold()
 
     QVERIFY(result.ok);
     QCOMPARE(ExceedsLimitWarningThreshold(result), warn);
-}
-
-void TestEvaluation::evaluationPumps()
-{
-    int pumped = 0;
-    const StatisticsResult result =
-        EvaluateStatisticsPage(Page(ThreeMonths), "", [&pumped] { ++pumped; });
-
-    QVERIFY(result.ok);
-    QVERIFY(pumped > 0);
 }
 
 void TestEvaluation::leadingNumber_data()

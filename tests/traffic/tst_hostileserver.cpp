@@ -1,10 +1,8 @@
 // Whole checks against servers that misbehave on purpose: each must end in
-// the failure status with its message box, or in a correct evaluation, with
-// the event loop running throughout and nothing else touched.
+// one failure result with the failure status, or in a correct evaluation,
+// with the event loop running throughout.
 
-#include "common/appstate.h"
-#include "support/recordingcheckhost.h"
-#include "support/recordingmessageboxes.h"
+#include "support/checkrecorder.h"
 #include "support/testhttpserver.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
@@ -35,9 +33,6 @@ constexpr int kShortTimeoutMs = 300;
 
 const QString kComplete = QStringLiteral(" Daten vollständig");
 const QString kFailed = QStringLiteral(" Daten können nicht ausgewertet werden");
-const QString kFailureText = QStringLiteral(
-    "Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\r\r"
-    "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung.");
 
 QByteArray tableHead()
 {
@@ -139,28 +134,6 @@ private:
     int m_passes = 0;
 };
 
-// Notes how many loop passes had been counted when the evaluation began
-// (the "complete" status) and when its chart arrived.
-class EvaluationWatchingHost : public RecordingCheckHost {
-public:
-    const LoopCounter *counter = nullptr;
-    int passesAtComplete = -1;
-    int passesAtChart = -1;
-
-    void setStatusText(const QString &text) override
-    {
-        RecordingCheckHost::setStatusText(text);
-        if (text == kComplete && counter)
-            passesAtComplete = counter->passes();
-    }
-    void showChart(const StatisticsResult &result) override
-    {
-        RecordingCheckHost::showChart(result);
-        if (counter)
-            passesAtChart = counter->passes();
-    }
-};
-
 } // namespace
 
 class TestHostileServer : public QObject {
@@ -193,10 +166,9 @@ private:
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<InetCtrl> m_inet;
-    AppState m_state;
-    EvaluationWatchingHost m_host;
-    RecordingMessageBoxes m_boxes;
     std::unique_ptr<CheckCycle> m_cycle;
+    std::unique_ptr<CheckRecorder> m_record;
+    CheckRequest m_request;
     int m_loopPasses = 0;
     QString m_domainField;
     QSslConfiguration m_defaultTls;
@@ -220,20 +192,20 @@ void TestHostileServer::init()
 // up the process's TLS settings as they are now.
 void TestHostileServer::makeCheck()
 {
+    m_record.reset();
     m_cycle.reset();
     m_inet = std::make_unique<InetCtrl>();
     m_inet->setProxy(QNetworkProxy::NoProxy);
     m_inet->setRequestTimeout(kShortTimeoutMs);
-    m_state = AppState();
-    m_host = EvaluationWatchingHost();
-    m_host.fields = {m_domainField, kLimit, kLogin, kPassword};
-    m_boxes = RecordingMessageBoxes();
-    m_cycle = std::make_unique<CheckCycle>(m_state, m_host, m_boxes, *m_inet);
+    m_request = {.domain = m_domainField, .login = kLogin, .password = kPassword, .limitField = kLimit};
+    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_record = std::make_unique<CheckRecorder>(*m_cycle);
     m_loopPasses = 0;
 }
 
 void TestHostileServer::cleanup()
 {
+    m_record.reset();
     m_cycle.reset();
     m_inet.reset();
     m_server.reset();
@@ -243,33 +215,23 @@ void TestHostileServer::cleanup()
 bool TestHostileServer::runCheck(int waitMs)
 {
     const LoopCounter counter;
-    m_host.counter = &counter;
-    QSignalSpy spy(m_inet.get(), &InetCtrl::StateChanged);
-    m_cycle->StartTrafficRequest();
-    const bool reported = spy.wait(waitMs);
+    const bool reported = m_record->run(m_request, waitMs);
     m_loopPasses = counter.passes();
-    m_host.counter = nullptr;
     return reported;
 }
 
 void TestHostileServer::verifyFailureShown()
 {
-    QVERIFY(!m_host.statusTexts.isEmpty());
-    QCOMPARE(m_host.statusTexts.constLast(), kFailed);
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].text, kFailureText);
-    QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Error);
-    QVERIFY(m_host.charts.isEmpty());
-    QVERIFY(m_host.listings.isEmpty());
+    QVERIFY(!m_record->statusTexts.isEmpty());
+    QCOMPARE(m_record->statusTexts.constLast(), kFailed);
+    QCOMPARE(m_record->results.size(), 1);
+    QVERIFY(!m_record->results[0].ok());
+    QVERIFY(!m_record->results[0].errorText.contains(kPassword));
 }
 
-// The fields, the Autostop and the warning state are as before the check,
-// the transfer has ended, and the window was served while it ran.
+// The transfer has ended, and the window was served while it ran.
 void TestHostileServer::verifyNothingElseTouched()
 {
-    QCOMPARE(m_host.fields, (QStringList{m_domainField, kLimit, kLogin, kPassword}));
-    QCOMPARE(m_host.unloadCount, 0);
-    QVERIFY(!m_state.LimitWarningShown);
     QVERIFY(!m_inet->StillExecuting());
     QVERIFY(m_loopPasses > 0);
     QVERIFY(!m_inet->ResponseInfo().contains(kPassword));
@@ -426,10 +388,9 @@ void TestHostileServer::evaluatesDespiteNoise()
     m_server->setResponse(kPath, protectedResponse(response));
 
     QVERIFY(runCheck());
-    QCOMPARE(m_host.statusTexts.constLast(), kComplete);
-    QVERIFY(m_boxes.shown.isEmpty());
-    QCOMPARE(m_host.charts.size(), 1);
-    const StatisticsResult &result = m_host.charts[0];
+    QCOMPARE(m_record->statusTexts.constLast(), kComplete);
+    QCOMPARE(m_record->successes().size(), 1);
+    const StatisticsResult result = m_record->successes()[0];
     QCOMPARE(result.months.size(), 2);
     QCOMPARE(result.months[0].label, QStringLiteral("april 2024"));
     QCOMPARE(result.months[0].value, 1234.5f);
@@ -547,10 +508,9 @@ void TestHostileServer::redirectToHttpsOnSameHost()
         return;
     }
     QCOMPARE(states[0][0].toInt(), InetCtrl::StateComplete);
-    QCOMPARE(m_host.statusTexts.constLast(), kComplete);
-    QVERIFY(m_boxes.shown.isEmpty());
-    QCOMPARE(m_host.charts.size(), 1);
-    QCOMPARE(m_host.charts[0].currentTraffic, 500.0f);
+    QCOMPARE(m_record->statusTexts.constLast(), kComplete);
+    QCOMPARE(m_record->successes().size(), 1);
+    QCOMPARE(m_record->successes()[0].currentTraffic, 500.0f);
     QCOMPARE(secure.requests().size(), 2);
     QVERIFY(secure.requests()[0].authorization.isEmpty());
     const QByteArray answer = secure.requests()[1].authorization;
@@ -572,13 +532,12 @@ void TestHostileServer::hundredThousandMonths()
     }
     page += "</TABLE></body></html>";
     m_server->setResponse(kPath, protectedResponse(Response::page(page)));
-    m_host.fields[1] = QStringLiteral("1000000");
+    m_request.limitField = QStringLiteral("1000000");
 
     QVERIFY(runCheck(120000));
-    QCOMPARE(m_host.statusTexts.constLast(), kComplete);
-    QVERIFY(m_boxes.shown.isEmpty());
-    QCOMPARE(m_host.charts.size(), 1);
-    const StatisticsResult &result = m_host.charts[0];
+    QCOMPARE(m_record->statusTexts.constLast(), kComplete);
+    QCOMPARE(m_record->successes().size(), 1);
+    const StatisticsResult result = m_record->successes()[0];
     QVERIFY(result.ok);
     QCOMPARE(result.months.size(), kMonths);
     for (int index : {0, 1, kMonths / 2, kMonths - 1}) {
@@ -587,11 +546,7 @@ void TestHostileServer::hundredThousandMonths()
         QCOMPARE(result.months[index].thirdCell, QString::number(index + 1));
     }
     QCOMPARE(result.currentTraffic, float(kMonths - 1));
-    QVERIFY(m_host.listings.constFirst().startsWith(QStringLiteral("monat 0 0 1\r\nmonat 1 1 2\r\n")));
-    QVERIFY(m_host.passesAtComplete >= 0);
-    QVERIFY2(m_host.passesAtChart > m_host.passesAtComplete,
-             "the event loop did not run during the evaluation");
-    m_host.fields[1] = kLimit;
+    QVERIFY(result.listing.startsWith(QStringLiteral("monat 0 0 1\r\nmonat 1 1 2\r\n")));
     verifyNothingElseTouched();
 }
 

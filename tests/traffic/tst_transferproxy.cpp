@@ -1,6 +1,4 @@
-#include "common/appstate.h"
-#include "support/recordingcheckhost.h"
-#include "support/recordingmessageboxes.h"
+#include "support/checkrecorder.h"
 #include "support/testhttpproxy.h"
 #include "support/testhttpserver.h"
 #include "traffic/checkcycle.h"
@@ -62,10 +60,8 @@ private:
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TestHttpProxy> m_proxy;
     std::unique_ptr<InetCtrl> m_inet;
-    AppState m_state;
-    RecordingCheckHost m_host;
-    RecordingMessageBoxes m_boxes;
     std::unique_ptr<CheckCycle> m_cycle;
+    std::unique_ptr<CheckRecorder> m_record;
     QTemporaryDir m_noPlugins;
 };
 
@@ -93,16 +89,14 @@ void TestTransferProxy::init()
     m_proxy = std::make_unique<TestHttpProxy>();
     QVERIFY(m_proxy->listen());
     m_inet = std::make_unique<InetCtrl>();
-    m_state = AppState();
-    m_host = RecordingCheckHost();
-    m_host.fields = {m_server->authority(), QStringLiteral("1000"), kLogin, kPassword};
-    m_boxes = RecordingMessageBoxes();
-    m_cycle = std::make_unique<CheckCycle>(m_state, m_host, m_boxes, *m_inet);
+    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_record = std::make_unique<CheckRecorder>(*m_cycle);
 }
 
 void TestTransferProxy::cleanup()
 {
     qunsetenv("http_proxy");
+    m_record.reset();
     m_cycle.reset();
     m_inet.reset();
     m_proxy.reset();
@@ -111,9 +105,10 @@ void TestTransferProxy::cleanup()
 
 bool TestTransferProxy::runCheck()
 {
-    QSignalSpy spy(m_inet.get(), &InetCtrl::StateChanged);
-    m_cycle->StartTrafficRequest();
-    return spy.wait(20000);
+    return m_record->run({.domain = m_server->authority(),
+                          .login = kLogin,
+                          .password = kPassword,
+                          .limitField = QStringLiteral("1000")});
 }
 
 void TestTransferProxy::transferProxy_data()
@@ -213,18 +208,18 @@ void TestTransferProxy::check()
 
     QVERIFY(runCheck());
 
-    QCOMPARE(m_host.charts.size(), evaluated ? 1 : 0);
+    QCOMPARE(m_record->successes().size(), evaluated ? 1 : 0);
     if (evaluated) {
-        QCOMPARE(m_host.charts[0].months.size(), 2);
+        QCOMPARE(m_record->successes()[0].months.size(), 2);
         QCOMPARE(m_server->requests().size(), 2); // challenged, then answered
         const TestHttpServer::Request last = m_server->requests().constLast();
         QCOMPARE(last.user, kLogin.toUtf8());
         QCOMPARE(last.password, kPassword.toUtf8());
         QCOMPARE(last.host, m_server->authority().toLatin1());
     } else {
-        QCOMPARE(m_host.statusTexts.constLast(), kFailed);
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_inet->ResponseCode(), int(InetCtrl::ProxyError));
+        QCOMPARE(m_record->statusTexts.constLast(), kFailed);
+        QCOMPARE(m_record->results.size(), 1);
+        QCOMPARE(m_record->results[0].errorCode, int(InetCtrl::ProxyError));
         QVERIFY(m_server->requests().isEmpty());
     }
     if (viaProxy) {
@@ -248,8 +243,8 @@ void TestTransferProxy::proxyAskingForCredentialsGetsNone()
 
     QVERIFY(runCheck());
 
-    QCOMPARE(m_host.statusTexts.constLast(), kFailed);
-    QCOMPARE(m_inet->ResponseCode(), int(InetCtrl::ProxyError));
+    QCOMPARE(m_record->statusTexts.constLast(), kFailed);
+    QCOMPARE(m_record->results.constLast().errorCode, int(InetCtrl::ProxyError));
     QCOMPARE(m_proxy->requests().size(), 1);
     QVERIFY(m_proxy->requests()[0].proxyAuthorization.isEmpty());
     QVERIFY(m_proxy->requests()[0].authorization.isEmpty());
