@@ -8,6 +8,7 @@
 #include "desktop/terminationwatcher.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/form1controller.h"
+#include "mainwindow/qtgermantexts.h"
 #include "mainwindow/qtmessageboxes.h"
 #include "settings/appsettings.h"
 #include "settings/clock.h"
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     // The main window hides to the tray and the About dialog may outlive it:
     // the controller says when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!InstallQtGermanTexts())
+        qWarning("Qt's German texts (qtbase_de) are missing: buttons stay English");
 
     KeychainSecretStore secrets;
     SystemClock clock;
