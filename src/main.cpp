@@ -10,6 +10,7 @@
 #include "mainwindow/form1controller.h"
 #include "mainwindow/qtgermantexts.h"
 #include "mainwindow/qtmessageboxes.h"
+#include "mainwindow/sessionrestore.h"
 #include "settings/appsettings.h"
 #include "settings/clock.h"
 #include "settings/keychainsecretstore.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     if (!InstallQtGermanTexts())
         qWarning("Qt's German texts (qtbase_de) are missing: buttons stay English");
+    // Only the autostart entry starts the program at login.
+    KeepOutOfSessionRestore(app);
 
     KeychainSecretStore secrets;
     SystemClock clock;
