@@ -77,13 +77,16 @@ QString QtMessageBoxes::inputBox(const QString &prompt, const QString &title,
     dialog->setLabelText(prompt);
     dialog->setTextValue(defaultText);
     // A long prompt would otherwise be one line wider than the screen, with
-    // the buttons beyond its edge: wrapped, and never wider than the screen.
+    // the buttons beyond its edge: wrapped, never wider than the screen, and
+    // as wide as a message box wraps its text (half the screen, at most 500).
     if (auto *label = dialog->findChild<QLabel *>()) {
         label->setWordWrap(true);
         const QStyle *style = dialog->style();
-        label->setMaximumWidth(availableWidth(m_parent)
-                               - style->pixelMetric(QStyle::PM_LayoutLeftMargin)
-                               - style->pixelMetric(QStyle::PM_LayoutRightMargin));
+        const int screenWidth = availableWidth(m_parent);
+        const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin)
+            + style->pixelMetric(QStyle::PM_LayoutRightMargin);
+        label->setMinimumWidth(qMin(screenWidth / 2, 500) - margins);
+        label->setMaximumWidth(screenWidth - margins);
     }
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog)
