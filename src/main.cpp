@@ -8,7 +8,9 @@
 #include "desktop/terminationwatcher.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/form1controller.h"
+#include "mainwindow/qtgermantexts.h"
 #include "mainwindow/qtmessageboxes.h"
+#include "mainwindow/sessionrestore.h"
 #include "settings/appsettings.h"
 #include "settings/clock.h"
 #include "settings/keychainsecretstore.h"
@@ -44,6 +46,10 @@ int main(int argc, char *argv[])
     // The main window hides to the tray and the About dialog may outlive it:
     // the controller says when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!InstallQtGermanTexts())
+        qWarning("Qt's German texts (qtbase_de) are missing: buttons stay English");
+    // Only the autostart entry starts the program at login.
+    KeepOutOfSessionRestore(app);
 
     KeychainSecretStore secrets;
     SystemClock clock;

@@ -15,6 +15,7 @@ const QString kShellFoldersKey = kCurrentVersionKey + QStringLiteral("Explorer\\
 const QString kStartupFolder = QStringLiteral("Startup");
 const QString kAutostartSwitch = QStringLiteral("/AUTOSTART");
 const QString kReadyMarker = QStringLiteral("OK");
+const QString kWriteFailed = QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ");
 
 QString withTrailingSeparator(const QString &folder)
 {
@@ -46,10 +47,10 @@ QString RegistryReadText(RegistryStore &store, RegistryRoot root, const QString 
     return store.readText(root, keyPath, valueName);
 }
 
-void RegistryWriteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
+bool RegistryWriteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
                         const QString &valueName, const QString &data, int type)
 {
-    store.writeValue(root, keyPath, valueName, data, type);
+    return store.writeValue(root, keyPath, valueName, data, type);
 }
 
 void RegistryDeleteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
@@ -68,10 +69,10 @@ QString AutostartKeyPath(bool once)
     return kCurrentVersionKey + (once ? QStringLiteral("RunOnce") : QStringLiteral("Run"));
 }
 
-void AutostartAdd(RegistryStore &store, const QString &valueName, const QString &commandLine,
+bool AutostartAdd(RegistryStore &store, const QString &valueName, const QString &commandLine,
                   bool allUsers, bool once)
 {
-    RegistryWriteValue(store, AutostartRoot(allUsers), AutostartKeyPath(once), valueName,
+    return RegistryWriteValue(store, AutostartRoot(allUsers), AutostartKeyPath(once), valueName,
                        commandLine, RegistryStore::kString);
 }
 
@@ -134,12 +135,21 @@ void Autostart::removeShortcut(const QString &path)
                        MessageBoxes::Icon::Information);
 }
 
-void Autostart::ToggleAutostart(TriStateBox &AutoStartChk)
+QString Autostart::ToggleAutostart(TriStateBox &AutoStartChk)
 {
     if (AutoStartChk.tag().isEmpty())
-        return;
-    if (AutoStartChk.value() != 0)
-        AutostartAdd(m_store, kProgramTitle, commandLine(), false, false);
-    else
+        return QString();
+    if (AutoStartChk.value() == 0) {
         AutostartRemove(m_store, kProgramTitle, false, false);
+        return QString();
+    }
+    if (AutostartAdd(m_store, kProgramTitle, commandLine(), false, false))
+        return QString();
+    // A ticked box would promise a start at logon that will not happen. The
+    // marker is cleared meanwhile, so the click this raises deletes nothing.
+    AutoStartChk.setTag(QString());
+    AutoStartChk.setValue(0);
+    AutoStartChk.setTag(kReadyMarker);
+    return kWriteFailed
+        + m_store.valueLocation(AutostartRoot(false), AutostartKeyPath(false), kProgramTitle);
 }

@@ -9,12 +9,13 @@ class TriStateBox;
 
 using RegistryRoot = RegistryStore::Root;
 
-// Thin registry routines over the store; none reports an error.
+// Thin registry routines over the store; only the write reports an error.
 bool RegistryValueExists(RegistryStore &store, RegistryRoot root, const QString &keyPath,
                          const QString &valueName);
 QString RegistryReadText(RegistryStore &store, RegistryRoot root, const QString &keyPath,
                          const QString &valueName);
-void RegistryWriteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
+// False when the value could not be written.
+bool RegistryWriteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
                         const QString &valueName, const QString &data, int type);
 void RegistryDeleteValue(RegistryStore &store, RegistryRoot root, const QString &keyPath,
                          const QString &valueName);
@@ -23,7 +24,7 @@ void RegistryDeleteValue(RegistryStore &store, RegistryRoot root, const QString 
 // run key or (once) the run-once key.
 RegistryRoot AutostartRoot(bool allUsers);
 QString AutostartKeyPath(bool once);
-void AutostartAdd(RegistryStore &store, const QString &valueName, const QString &commandLine,
+bool AutostartAdd(RegistryStore &store, const QString &valueName, const QString &commandLine,
                   bool allUsers, bool once);
 void AutostartRemove(RegistryStore &store, const QString &valueName, bool allUsers, bool once);
 bool AutostartExists(RegistryStore &store, const QString &valueName, bool allUsers, bool once);
@@ -38,8 +39,10 @@ public:
     // entry, then sets the box from the run entry and marks it ready.
     void CheckAutostartEntry(TriStateBox &AutoStartChk);
     // From the box's click handler: writes or deletes the run entry, once the
-    // box is marked ready.
-    void ToggleAutostart(TriStateBox &AutoStartChk);
+    // box is marked ready. An entry that cannot be written unticks the box
+    // again (deleting nothing); the result is then the text for the status
+    // line, else empty.
+    QString ToggleAutostart(TriStateBox &AutoStartChk);
 
     // The command line of the run entry: the quoted executable and "/AUTOSTART".
     QString commandLine() const;

@@ -94,21 +94,22 @@ QString LinuxRegistryStore::readText(Root root, const QString &keyPath, const QS
 // The data of a run value is a command line; it is split into its words and
 // written as a quoted Exec line, so a path with blanks stays one program. The
 // file is written beside the old one and renamed over it, so a failed write
-// never leaves half an entry.
-void LinuxRegistryStore::writeValue(Root root, const QString &keyPath, const QString &valueName,
+// never leaves half an entry. The keys that stand for nothing here take no
+// values.
+bool LinuxRegistryStore::writeValue(Root root, const QString &keyPath, const QString &valueName,
                                     const QString &data, int type)
 {
     Q_UNUSED(type)
     const QString path = entryPath(valueName);
     const QStringList command = SplitCommandLine(data);
     if (keyOf(root, keyPath) != Key::Run || path.isEmpty() || command.isEmpty())
-        return;
+        return false;
     QDir().mkpath(autostartDirectory());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     file.write(desktopEntry(valueName, command));
-    file.commit();
+    return file.commit();
 }
 
 void LinuxRegistryStore::deleteValue(Root root, const QString &keyPath, const QString &valueName)
@@ -116,6 +117,15 @@ void LinuxRegistryStore::deleteValue(Root root, const QString &keyPath, const QS
     const QString path = entryPath(valueName);
     if (keyOf(root, keyPath) == Key::Run && !path.isEmpty())
         QFile::remove(path);
+}
+
+QString LinuxRegistryStore::valueLocation(Root root, const QString &keyPath,
+                                          const QString &valueName) const
+{
+    const QString path = entryPath(valueName);
+    if (keyOf(root, keyPath) == Key::Run && !path.isEmpty())
+        return path;
+    return keyPath + u'\\' + valueName;
 }
 
 QByteArray LinuxRegistryStore::desktopEntry(const QString &name, const QStringList &command)

@@ -19,9 +19,12 @@ public:
 
     bool valueExists(Root root, const QString &keyPath, const QString &valueName) override;
     QString readText(Root root, const QString &keyPath, const QString &valueName) override;
-    void writeValue(Root root, const QString &keyPath, const QString &valueName,
+    bool writeValue(Root root, const QString &keyPath, const QString &valueName,
                     const QString &data, int type) override;
     void deleteValue(Root root, const QString &keyPath, const QString &valueName) override;
+    // The entry file for a run-key value; else key path and value name.
+    QString valueLocation(Root root, const QString &keyPath,
+                          const QString &valueName) const override;
 
     QString autostartDirectory() const;
     // The file a run-key value is kept in; empty for a name that is no plain file name.

@@ -404,7 +404,9 @@ void MainWindowController::EndProgramNow(int reason)
 
 void MainWindowController::AutoStartChkClick()
 {
-    m_autostart->ToggleAutostart(*m_form.AutoStartChk());
+    const QString failure = m_autostart->ToggleAutostart(*m_form.AutoStartChk());
+    if (!failure.isEmpty())
+        m_cycle->ShowStatus(failure);
 }
 
 void MainWindowController::AutoUnloadChkClick()

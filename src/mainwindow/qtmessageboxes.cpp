@@ -1,7 +1,11 @@
 #include "mainwindow/qtmessageboxes.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -20,6 +24,13 @@ QMessageBox::Icon boxIcon(MessageBoxes::Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The width of the screen a box opens on, where the window system leaves room.
+int availableWidth(const QWidget *parent)
+{
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
 }
 
 } // namespace
@@ -60,8 +71,27 @@ MessageBoxes::Answer QtMessageBoxes::show(const QString &text, Icon icon, Button
 QString QtMessageBoxes::inputBox(const QString &prompt, const QString &title,
                                  const QString &defaultText)
 {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal,
-                                               defaultText, &accepted);
-    return accepted ? text : QString();
+    // Guarded like QInputDialog::getText: the parent may go while the box is open.
+    const QPointer<QInputDialog> dialog = new QInputDialog(m_parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(defaultText);
+    // A long prompt would otherwise be one line wider than the screen, with
+    // the buttons beyond its edge: wrapped, never wider than the screen, and
+    // as wide as a message box wraps its text (half the screen, at most 500).
+    if (auto *label = dialog->findChild<QLabel *>()) {
+        label->setWordWrap(true);
+        const QStyle *style = dialog->style();
+        const int screenWidth = availableWidth(m_parent);
+        const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin)
+            + style->pixelMetric(QStyle::PM_LayoutRightMargin);
+        label->setMinimumWidth(qMin(screenWidth / 2, 500) - margins);
+        label->setMaximumWidth(screenWidth - margins);
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QString text = accepted ? dialog->textValue() : QString();
+    delete dialog;
+    return text;
 }

@@ -65,6 +65,8 @@ private slots:
     void clicksBeforeStartupChangeNothing();
     void toggleWritesAndRemoves_data();
     void toggleWritesAndRemoves();
+    void failedWriteUnticksBox_data();
+    void failedWriteUnticksBox();
     void otherKeysUntouched_data();
     void otherKeysUntouched();
     void execLine_data();
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<Autostart> m_autostart;
     RecordingMessageBoxes m_boxes;
     RecordingTriStateBox m_box;
+    QStringList m_failures; // what ToggleAutostart gave for the status line
 };
 
 void TestAutostart::init()
@@ -97,6 +100,7 @@ void TestAutostart::init()
     m_store = std::make_unique<LinuxRegistryStore>();
     m_boxes = RecordingMessageBoxes();
     m_box = RecordingTriStateBox();
+    m_failures.clear();
 }
 
 void TestAutostart::cleanup()
@@ -112,7 +116,11 @@ void TestAutostart::cleanup()
 void TestAutostart::start(const QString &exePath)
 {
     m_autostart = std::make_unique<Autostart>(*m_store, m_boxes, exePath);
-    m_box.onClick = [this] { m_autostart->ToggleAutostart(m_box); };
+    m_box.onClick = [this] {
+        const QString failure = m_autostart->ToggleAutostart(m_box);
+        if (!failure.isEmpty())
+            m_failures.append(failure);
+    };
     m_autostart->CheckAutostartEntry(m_box);
 }
 
@@ -180,7 +188,8 @@ void TestAutostart::shortcutIsReplaced()
 }
 
 // Deleting depends on the directory: in one the user cannot write to, the
-// shortcut stays, the user is told, and the routine still goes on.
+// shortcut stays, the user is told, and the routine still goes on; the entry
+// cannot be written there either, so the box ends unticked, with the reason.
 void TestAutostart::undeletableShortcut()
 {
     if (geteuid() == 0)
@@ -195,8 +204,11 @@ void TestAutostart::undeletableShortcut()
     QCOMPARE(m_boxes.shown[0].text, QStringLiteral("Datei nicht löschbar: ") + shortcutPath());
     QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Information);
     QCOMPARE(m_boxes.shown[0].buttons, MessageBoxes::Buttons::Ok);
-    QCOMPARE(m_box.value(), 1);
+    QCOMPARE(m_box.value(), 0);
     QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QCOMPARE(m_failures,
+             QStringList{QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ")
+                         + entryPath()});
     QVERIFY(!QFileInfo::exists(entryPath()));
 }
 
@@ -274,6 +286,47 @@ void TestAutostart::toggleWritesAndRemoves()
     m_box.setValue(0);
     QVERIFY(!QFileInfo::exists(entryPath()));
     QVERIFY(!AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), false, false));
+}
+
+// An entry that cannot be written leaves the box unticked and says where; the
+// untick raises the click handler again, which must neither report twice nor
+// delete anything (a switched-off entry may be deleted, just not overwritten).
+void TestAutostart::failedWriteUnticksBox_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("configuration folder is a file") << QStringLiteral("config file");
+    QTest::newRow("autostart folder is read-only") << QStringLiteral("read-only folder");
+    QTest::newRow("switched-off entry is read-only") << QStringLiteral("read-only entry");
+}
+
+void TestAutostart::failedWriteUnticksBox()
+{
+    QFETCH(QString, obstacle);
+    if (obstacle == QLatin1String("config file")) {
+        writeFile(m_temp->path() + QStringLiteral("/config"), "not a folder");
+    } else if (geteuid() == 0) {
+        QSKIP("permissions do not bind root");
+    } else if (obstacle == QLatin1String("read-only folder")) {
+        QVERIFY(QDir().mkpath(autostartDir()));
+        QVERIFY(QFile::setPermissions(autostartDir(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else {
+        writeFile(entryPath(), "[Desktop Entry]\nExec=/x /AUTOSTART\nHidden=true\n");
+        QVERIFY(QFile::setPermissions(entryPath(), QFileDevice::ReadOwner));
+    }
+    start();
+    QCOMPARE(m_box.value(), 0);
+    const auto before = snapshot(m_temp->path());
+
+    m_box.setValue(1); // the user ticks "Auto&start"
+
+    QCOMPARE(m_box.value(), 0);
+    QCOMPARE(m_box.tag(), QStringLiteral("OK"));
+    QCOMPARE(m_failures,
+             QStringList{QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ")
+                         + entryPath()});
+    QCOMPARE(snapshot(m_temp->path()), before);
+    QVERIFY(m_boxes.shown.isEmpty());
 }
 
 // The machine-wide root and the run-once key stand for nothing on Linux: the

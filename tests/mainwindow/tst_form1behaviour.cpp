@@ -86,6 +86,7 @@ private slots:
 
     // options
     void autostartOptionWritesEntry();
+    void autostartFailureOnStatusLine();
     void uncheckingLanUnchecksProxy();
     void checkingProxyOpensDialog_data();
     void checkingProxyOpensDialog();
@@ -593,6 +594,26 @@ void TestForm1Behaviour::autostartOptionWritesEntry()
 
     program.form->AutoStartChk()->click();
     QVERIFY(!QFile::exists(program.autostartEntry()));
+}
+
+// A file stands where the configuration folder belongs (permission bits
+// would not stop root).
+void TestForm1Behaviour::autostartFailureOnStatusLine()
+{
+    Program program;
+    QFile blocker(program.configHome);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    program.start();
+
+    program.form->AutoStartChk()->click();
+
+    QCOMPARE(program.form->AutoStartChk()->value(), 0);
+    QVERIFY(!program.form->AutoStartChk()->isChecked());
+    QCOMPARE(program.form->statusText(),
+             QStringLiteral(" Autostart-Eintrag konnte nicht geschrieben werden: ")
+                 + program.autostartEntry());
+    QVERIFY(program.boxes.shown.isEmpty());
 }
 
 void TestForm1Behaviour::uncheckingLanUnchecksProxy()

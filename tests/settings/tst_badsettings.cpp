@@ -346,6 +346,7 @@ void TestBadSettings::unwritableAutostartDirectory()
 
     box.setValue(1); // the user ticks "Auto&start"
 
+    QCOMPARE(box.value(), 0); // unticked again: no entry was written
     QVERIFY(!AutostartExists(store, QStringLiteral("Zevur-Ezaz"), false, false));
     QCOMPARE(readFile(m_dir->filePath(fileAt)), QByteArray("not a folder"));
     QVERIFY(boxes.shown.isEmpty());
@@ -353,9 +354,6 @@ void TestBadSettings::unwritableAutostartDirectory()
     RecordingTriStateBox nextStart;
     autostart.CheckAutostartEntry(nextStart);
     QCOMPARE(nextStart.value(), 0);
-
-    box.setValue(0); // unticking removes nothing and fails quietly too
-    QCOMPARE(readFile(m_dir->filePath(fileAt)), QByteArray("not a folder"));
 }
 
 QTEST_GUILESS_MAIN(TestBadSettings)
