@@ -365,7 +365,7 @@ void MainWindowController::takePassword(const QString &text, const QString &stat
         field->setText(text);
         m_savedText[FieldStore::kPasswordIndex] = text;
     }
-    if (!statusText.isEmpty() || m_form.statusText() == u' ' + kWaitingForKeyringText)
+    if (!statusText.isEmpty() || m_form.statusText() == u' ' + kWaitingForKeyringText.toString())
         m_cycle->ShowStatus(statusText);
     enableCheckButton();
     if (m_state.AutoStartMode && !m_cycle->SettingsComplete())
