@@ -86,13 +86,19 @@ void KeychainSecretStore::readPasswordLater(const QString &entry, QObject *conte
     }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     prepare(job, entry);
+    // The answer is handed on from the event loop: QtKeychain starts its next
+    // job only after this one's handlers have returned, so a caller that asks
+    // the store again right away would wait for nothing.
     QObject::connect(job, &QKeychain::Job::finished, context,
-                     [done = std::move(done)](QKeychain::Job *finished) {
+                     [context, done = std::move(done)](QKeychain::Job *finished) {
                          const Result result = resultOf(finished->error());
-                         done(result, result == Result::Ok
-                                          ? static_cast<QKeychain::ReadPasswordJob *>(finished)
-                                                ->textData()
-                                          : QString());
+                         const QString password =
+                             result == Result::Ok
+                                 ? static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()
+                                 : QString();
+                         QMetaObject::invokeMethod(
+                             context, [done, result, password] { done(result, password); },
+                             Qt::QueuedConnection);
                      });
     job->start();
 }
