@@ -14,6 +14,7 @@
 #include "settings/appsettings.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "settings/passwordloader.h"
 #include "settings/paths.h"
 #include "settings/proxysettings.h"
 #include "settings/settingvalue.h"
@@ -140,13 +141,14 @@ void MainWindowController::loadFields()
 {
     m_fields = std::make_unique<FieldStore>(*m_ini, m_seams.secrets, m_seams.clock,
                                             m_state.IniPath);
-    for (int index = 0; index < kFieldCount; ++index) {
+    for (int index = 0; index < FieldStore::kPasswordIndex; ++index) {
         const FieldStore::LoadOutcome loaded = m_fields->LoadField(index);
         m_form.PropTB(index)->setText(loaded.text);
         m_savedText[index] = loaded.text;
         if (!loaded.statusText.isEmpty())
             m_cycle->ShowStatus(loaded.statusText);
     }
+    loadPassword();
 }
 
 // Steps 8 to 12 of the start-up, in their order: each box's click handler
@@ -164,8 +166,8 @@ void MainWindowController::loadOptions()
 // command line is a start by hand.
 void MainWindowController::decideAutoStartMode()
 {
-    m_state.AutoStartMode =
-        m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch && settingsComplete();
+    m_state.AutoStartMode = m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch
+                            && (settingsComplete() || passwordPending());
 }
 
 // The tray's press takes the place of the window hook: it is connected here
@@ -221,6 +223,8 @@ bool MainWindowController::settingsComplete() const
 // incomplete).
 bool MainWindowController::startCheck()
 {
+    if (passwordPending())
+        return false;
     const bool useProxy = m_form.ProxyChk()->value() == 1 && lanChecked();
     m_inet->setProxy(TransferProxy(useProxy, m_state.ProxyName, m_state.ProxyPort));
     if (!m_cycle->StartTrafficRequest(currentRequest()))
@@ -267,7 +271,8 @@ void MainWindowController::Tick()
 // the transfer takes; nothing starts while a box waits for an answer.
 void MainWindowController::startAutomaticCheck()
 {
-    if (!m_state.AutoStartMode || m_state.AutoCheckStarted || m_boxes.anyOpen())
+    if (!m_state.AutoStartMode || m_state.AutoCheckStarted || m_boxes.anyOpen()
+        || passwordPending())
         return;
     const QString connection =
         ActiveConnectionName(m_seams.connection, m_state.InternetApiLevel, lanChecked());
@@ -446,4 +451,40 @@ void MainWindowController::Image1Click()
 bool MainWindowController::lanChecked() const
 {
     return m_form.UsingLANChk()->value() == 1;
+}
+
+// The password from the secret store, which may answer long after the
+// start (its daemon starts after the program at logon, or it is locked).
+void MainWindowController::loadPassword()
+{
+    m_passwordLoader = new PasswordLoader(*m_fields, m_seams.secrets,
+                                          PasswordLoader::kRetryInterval, this);
+    connect(m_passwordLoader, &PasswordLoader::waiting, this,
+            [this](const QString &text) { m_cycle->ShowStatus(text); });
+    connect(m_passwordLoader, &PasswordLoader::answered, this,
+            [this](const FieldStore::LoadOutcome &loaded) {
+                takePassword(loaded.text, loaded.statusText);
+            });
+    m_passwordLoader->start();
+}
+
+// What the user typed meanwhile stays. Start-up took a pending password
+// for a complete setting; without one there is no automatic check.
+void MainWindowController::takePassword(const QString &text, const QString &statusText)
+{
+    QLineEdit *field = m_form.PropTB(FieldStore::kPasswordIndex);
+    if (field->text().isEmpty()) {
+        field->setText(text);
+        m_savedText[FieldStore::kPasswordIndex] = text;
+    }
+    if (!statusText.isEmpty() || m_form.statusText() == u' ' + kWaitingForKeyringText.toString())
+        m_cycle->ShowStatus(statusText);
+    enableCheckButton();
+    if (m_state.AutoStartMode && !settingsComplete())
+        ShowMainWindow(m_state, m_form);
+}
+
+bool MainWindowController::passwordPending() const
+{
+    return m_passwordLoader && m_passwordLoader->pending();
 }

@@ -22,6 +22,7 @@ class Form1;
 class InetCtrl;
 class IniStore;
 class MessageBoxes;
+class PasswordLoader;
 class RegistryStore;
 class SecretStore;
 class ShellOpener;
@@ -111,6 +112,10 @@ public:
     TrayIcon &trayIcon() const { return *m_tray; }
     AboutDialogLauncher &aboutDialog() const { return *m_about; }
 
+    // The password is still on its way from the secret store: no check may
+    // start with the empty field.
+    bool passwordPending() const;
+
     // The tip of the tray icon.
     static QString TrayTipText();
     // The question before a running transfer is abandoned.
@@ -122,6 +127,8 @@ signals:
 private:
     void connectForm();
     void loadFields();
+    void loadPassword();
+    void takePassword(const QString &text, const QString &statusText);
     void loadOptions();
     void decideAutoStartMode();
     void addTrayIcon();
@@ -149,6 +156,7 @@ private:
     AboutDialogLauncher *m_about;
     std::unique_ptr<IniStore> m_ini;
     std::unique_ptr<FieldStore> m_fields;
+    PasswordLoader *m_passwordLoader = nullptr;
     std::unique_ptr<Autostart> m_autostart;
     // What each field held when it was last loaded or saved: an edit that
     // differs and was never validated is saved when the window is unloaded.

@@ -3,6 +3,7 @@
 #include "settings/secretstore.h"
 
 #include <chrono>
+#include <memory>
 
 namespace QKeychain {
 class Job;
@@ -10,31 +11,35 @@ class Job;
 
 // The password in the platform's secret store through QtKeychain (Secret
 // Service on Linux, Credential Manager on Windows), never in a plain-text
-// fallback of QtKeychain's own.
+// fallback of QtKeychain's own. Entries are keys under the service name.
 //
-// The calls are synchronous for the caller: each waits in a local event loop
-// that leaves user input queued, so no window handler runs meanwhile, for at
-// most the timeout. A store that has not answered in that time counts as
-// unavailable for the rest of the run: QtKeychain runs its jobs one after
-// another, so every later job would wait behind the one still pending, and
-// start-up must not hang on a slow or absent store.
+// readPasswordLater() never waits. The other calls wait in a local event
+// loop that leaves user input queued, for at most the timeout, and only
+// when no job is pending: QtKeychain runs its jobs one after another, so a
+// job queued behind one that hangs would wait as long. Such a call answers
+// NoAnswer at once instead; once the pending job ends, calls go through
+// again.
 class KeychainSecretStore : public SecretStore {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
 
     explicit KeychainSecretStore(const QString &service = QStringLiteral("Zevur-Ezaz"),
-                                 const QString &key = QStringLiteral("password"),
                                  std::chrono::milliseconds timeout = kDefaultTimeout);
 
-    Result readPassword(QString &password) override;
-    Result writePassword(const QString &password) override;
-    Result deletePassword() override;
+    Result readPassword(const QString &entry, QString &password) override;
+    Result writePassword(const QString &entry, const QString &password) override;
+    Result deletePassword(const QString &entry) override;
+    void readPasswordLater(const QString &entry, QObject *context, ReadDone done) override;
 
 private:
+    bool canStart() const;
+    Result unableToStart() const;
+    void prepare(QKeychain::Job *job, const QString &entry);
     Result run(QKeychain::Job *job, QString *password = nullptr);
 
     QString m_service;
-    QString m_key;
     std::chrono::milliseconds m_timeout;
-    bool m_timedOut = false;
+    // Jobs started and not finished; shared with the jobs, which may
+    // outlive this object.
+    std::shared_ptr<int> m_pending = std::make_shared<int>(0);
 };

@@ -129,7 +129,7 @@ main=$(find_main_window)
 
 step "the password moved from the settings file into the secret store"
 wait_for 10 eval '! has_password_key "$ini"' || fail "key 3 is still in the settings file"
-[ "$(stored_secret)" = "$password" ] || fail "the secret store does not hold the password"
+[ "$(stored_secret "$ini")" = "$password" ] || fail "the secret store does not hold the password"
 
 step "ticking \"Auto&start\" writes the autostart entry"
 click_box "${autostart_box[@]}"

@@ -85,7 +85,7 @@ screenshot "$main" "$E2E_WORK/before.png"
 step "type the four fields"
 type_fields "$main"
 wait_for 10 test -f "$ini" || fail "no settings file beside the program"
-wait_for 10 eval '[ -n "$(stored_secret)" ]' || fail "no password in the secret store"
+wait_for 10 eval '[ -n "$(stored_secret "$ini")" ]' || fail "no password in the secret store"
 
 step "the settings file holds domain, limit and login, not the password"
 [ "$(field_of "$ini" 0)" = "$domain" ] || fail "domain in the file: '$(field_of "$ini" 0)'"
@@ -95,7 +95,7 @@ step "the settings file holds domain, limit and login, not the password"
 grep -qF "$login" "$ini" && fail "the login stands in the clear in the settings file"
 
 step "the secret store holds the password"
-[ "$(stored_secret)" = "$password" ] || fail "the secret store holds another password"
+[ "$(stored_secret "$ini")" = "$password" ] || fail "the secret store holds another password"
 
 step "a click on \"&Prüfen\" fetches the page once with the right user"
 check_fetches_once "$main" 1 click

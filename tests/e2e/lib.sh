@@ -304,8 +304,10 @@ has_password_key() {
   fields_of "$1" | grep -q '^3='
 }
 
-# The password QtKeychain stored for the program in the session's secret store
-# (schema org.qt.keychain: "server" is the service, "user" the key).
+# stored_secret INI: the password QtKeychain stored for the installation
+# whose settings file is INI in the session's secret store (schema
+# org.qt.keychain: "server" is the service, "user" the key, which names the
+# settings file by its canonical path).
 stored_secret() {
-  secret-tool lookup server Zevur-Ezaz user password
+  secret-tool lookup server Zevur-Ezaz user "password:$(realpath "$1")"
 }

@@ -1,23 +1,28 @@
 // Runs against the real secret store; with-keyring.sh prepares each
 // situation (a private D-Bus session with an unlocked gnome-keyring, the
-// same keyring locked, no session bus) and names the test functions that
-// belong to it.
+// same keyring locked, no session bus, a service that never answers, a
+// keyring that starts late) and names the test functions that belong to it.
 #include "support/fixedclock.h"
 #include "settings/fieldstore.h"
 #include "settings/keychainsecretstore.h"
+#include "settings/passwordloader.h"
 #include "settings/scramble.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using Result = SecretStore::Result;
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString kPassword = QStringLiteral("pässwört €密 ");
+const QString kNone = QStringLiteral("<none>");
 
 // Takes every call to the secret service and never answers, like a service
 // that hangs.
@@ -26,6 +31,20 @@ public:
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
+
+// A settings file that outlives one test program run, for the situations
+// that follow each other: in the throwaway home of the wrapper script.
+QString lastingIniPath()
+{
+    const QString folder = QDir::home().filePath(QStringLiteral("Programm"));
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Zevur-Ezaz.ini");
+}
+
+QString keyThree(const QString &iniPath)
+{
+    return IniStore().ReadIniValue(FieldStore::kSection, QStringLiteral("3"), kNone, iniPath);
+}
 
 } // namespace
 
@@ -38,16 +57,26 @@ private slots:
     // unlocked keyring
     void storeRoundTrip();
     void passwordMovesIntoStore();
+    void eachFileKeepsItsPassword();
+    void sharedEntryTakenOverOnce();
+    void keepPasswordForLaterRuns();
     // locked keyring, no session bus
     void fieldFallsBackToFile();
     // a secret service that never answers
-    void silentServiceCountsAsUnavailable();
+    void silentServiceGivesNoAnswer();
+    // every situation without an answer: the password kept above stays
+    void emptyFieldWritesNothingOverPassword();
+    // a keyring that starts after the program
+    void lateKeyringIsUsed();
+    // the unlocked keyring again, after all the runs above
+    void passwordSurvived();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Zevur-Ezaz.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FixedClock m_clock{4711.0};
+    SilentService m_silentService;
 };
 
 void TestKeychain::initTestCase()
@@ -64,21 +93,22 @@ void TestKeychain::init()
 
 void TestKeychain::storeRoundTrip()
 {
+    const QString entry = FieldStore::PasswordEntryOf(iniPath());
     KeychainSecretStore store;
     QString password;
-    QCOMPARE(store.deletePassword(), Result::Ok);
-    QCOMPARE(store.readPassword(password), Result::NotFound);
+    QCOMPARE(store.deletePassword(entry), Result::Ok);
+    QCOMPARE(store.readPassword(entry, password), Result::NotFound);
 
-    QCOMPARE(store.writePassword(kPassword), Result::Ok);
-    QCOMPARE(store.readPassword(password), Result::Ok);
+    QCOMPARE(store.writePassword(entry, kPassword), Result::Ok);
+    QCOMPARE(store.readPassword(entry, password), Result::Ok);
     QCOMPARE(password, kPassword);
     password.clear();
-    QCOMPARE(KeychainSecretStore().readPassword(password), Result::Ok);
+    QCOMPARE(KeychainSecretStore().readPassword(entry, password), Result::Ok);
     QCOMPARE(password, kPassword);
 
-    QCOMPARE(store.deletePassword(), Result::Ok);
-    QCOMPARE(store.readPassword(password), Result::NotFound);
-    QCOMPARE(store.deletePassword(), Result::Ok);
+    QCOMPARE(store.deletePassword(entry), Result::Ok);
+    QCOMPARE(store.readPassword(entry, password), Result::NotFound);
+    QCOMPARE(store.deletePassword(entry), Result::Ok);
 }
 
 void TestKeychain::passwordMovesIntoStore()
@@ -94,22 +124,76 @@ void TestKeychain::passwordMovesIntoStore()
     const FieldStore::LoadOutcome loaded = store.LoadField(3);
     QCOMPARE(loaded.text, kPassword);
     QCOMPARE(loaded.statusText, QString());
-    QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("3"), QStringLiteral("<none>"),
-                              iniPath()),
-             QStringLiteral("<none>"));
+    QCOMPARE(keyThree(iniPath()), kNone);
 
     QString inStore;
-    QCOMPARE(KeychainSecretStore().readPassword(inStore), Result::Ok);
+    QCOMPARE(KeychainSecretStore().readPassword(store.PasswordEntry(), inStore), Result::Ok);
     QCOMPARE(inStore, kPassword);
-    QCOMPARE(secrets.deletePassword(), Result::Ok);
+    QCOMPARE(secrets.deletePassword(store.PasswordEntry()), Result::Ok);
+}
+
+// Two copies of the program in two folders, each with its own settings file.
+void TestKeychain::eachFileKeepsItsPassword()
+{
+    const QString otherPath = m_dir->filePath(QStringLiteral("zweite/Zevur-Ezaz.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(otherPath).path()));
+    KeychainSecretStore secrets;
+    IniStore ini;
+    {
+        FieldStore first(ini, secrets, m_clock, iniPath());
+        FieldStore second(ini, secrets, m_clock, otherPath);
+        QVERIFY(!first.SaveField(3, kPassword).passwordInSettingsFile);
+        QVERIFY(!second.SaveField(3, QStringLiteral("zweites")).passwordInSettingsFile);
+    }
+    FieldStore first(ini, secrets, m_clock, iniPath());
+    FieldStore second(ini, secrets, m_clock, otherPath);
+    QCOMPARE(first.LoadField(3).text, kPassword);
+    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
+    QCOMPARE(keyThree(iniPath()), kNone);
+    QCOMPARE(keyThree(otherPath), kNone);
+
+    QVERIFY(first.SaveField(3, QString()).saved);
+    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
+    QVERIFY(second.SaveField(3, QString()).saved);
+}
+
+// The entry all copies of older versions shared: the first copy to start
+// takes it over, and it is gone afterwards.
+void TestKeychain::sharedEntryTakenOverOnce()
+{
+    KeychainSecretStore secrets;
+    QCOMPARE(secrets.writePassword(kSharedPasswordEntry, kPassword), Result::Ok);
+
+    IniStore ini;
+    FieldStore first(ini, secrets, m_clock, iniPath());
+    QCOMPARE(first.LoadField(3).text, kPassword);
+    QString password;
+    QCOMPARE(secrets.readPassword(kSharedPasswordEntry, password), Result::NotFound);
+    QCOMPARE(secrets.readPassword(first.PasswordEntry(), password), Result::Ok);
+    QCOMPARE(password, kPassword);
+
+    FieldStore second(ini, secrets, m_clock, m_dir->filePath(QStringLiteral("z/Zevur-Ezaz.ini")));
+    QCOMPARE(second.LoadField(3).text, QString());
+    QCOMPARE(FieldStore(ini, secrets, m_clock, iniPath()).LoadField(3).text, kPassword);
+    QCOMPARE(secrets.deletePassword(first.PasswordEntry()), Result::Ok);
+}
+
+void TestKeychain::keepPasswordForLaterRuns()
+{
+    KeychainSecretStore secrets;
+    IniStore ini;
+    FieldStore store(ini, secrets, m_clock, lastingIniPath());
+    QVERIFY(!store.SaveField(3, kPassword).passwordInSettingsFile);
+    QCOMPARE(keyThree(lastingIniPath()), kNone);
 }
 
 void TestKeychain::fieldFallsBackToFile()
 {
     KeychainSecretStore secrets;
+    const QString entry = FieldStore::PasswordEntryOf(iniPath());
     QString password;
-    QVERIFY(secrets.readPassword(password) != Result::Ok);
-    QCOMPARE(secrets.writePassword(kPassword), Result::Unavailable);
+    QVERIFY(secrets.readPassword(entry, password) != Result::Ok);
+    QVERIFY(secrets.writePassword(entry, kPassword) != Result::Ok);
 
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, iniPath());
@@ -123,25 +207,73 @@ void TestKeychain::fieldFallsBackToFile()
     QCOMPARE(nextRun.LoadField(3).text, kPassword);
 }
 
-void TestKeychain::silentServiceCountsAsUnavailable()
+void TestKeychain::silentServiceGivesNoAnswer()
 {
-    SilentService service;
+    // The service stays silenced for the rest of this run.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), &service,
+    QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), &m_silentService,
                                       QDBusConnection::SubPath));
     QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-    KeychainSecretStore secrets(QStringLiteral("Zevur-Ezaz"), QStringLiteral("password"),
-                                std::chrono::milliseconds(500));
+    KeychainSecretStore secrets(QStringLiteral("Zevur-Ezaz"), 500ms);
+    const QString entry = FieldStore::PasswordEntryOf(iniPath());
     QString password;
-    QCOMPARE(secrets.readPassword(password), Result::Unavailable);
-    // After a call that got no answer, later calls give up too.
-    QCOMPARE(secrets.writePassword(kPassword), Result::Unavailable);
+    QCOMPARE(secrets.readPassword(entry, password), Result::NoAnswer);
+    // Behind the pending call a new one would only wait as long: it is not
+    // started at all.
+    QCOMPARE(secrets.writePassword(entry, kPassword), Result::NoAnswer);
 
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, iniPath());
     QVERIFY(store.SaveField(3, kPassword).passwordInSettingsFile);
     QCOMPARE(store.LoadField(3).text, kPassword);
+}
+
+// The run seen at logon: the field stays empty and the focus passes through
+// it. Whatever the store answered (nothing, or "not found" from a locked
+// keyring), nothing may replace the stored password.
+void TestKeychain::emptyFieldWritesNothingOverPassword()
+{
+    KeychainSecretStore secrets(QStringLiteral("Zevur-Ezaz"), 500ms);
+    IniStore ini;
+    FieldStore store(ini, secrets, m_clock, lastingIniPath());
+    QCOMPARE(store.LoadField(3).text, QString());
+    QVERIFY(store.SaveField(3, QString()).saved);
+    QCOMPARE(keyThree(lastingIniPath()), kNone);
+}
+
+// The keyring's daemon comes up about ten seconds after the start (the
+// wrapper starts it): the loader keeps asking and then fills the field.
+void TestKeychain::lateKeyringIsUsed()
+{
+    KeychainSecretStore secrets;
+    IniStore ini;
+    FieldStore store(ini, secrets, m_clock, lastingIniPath());
+    PasswordLoader loader(store, secrets, 500ms);
+    QSignalSpy waiting(&loader, &PasswordLoader::waiting);
+    QSignalSpy answered(&loader, &PasswordLoader::answered);
+    loader.start();
+    QVERIFY(loader.pending());
+    QVERIFY(answered.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 1, 5000);
+    QCOMPARE(waiting.first().first().toString(), kWaitingForKeyringText.toString());
+
+    // Generous: the wait ends with the answer, the bound only stops a hang.
+    QVERIFY(answered.wait(60000));
+    QCOMPARE(answered.first().first().value<FieldStore::LoadOutcome>().text, kPassword);
+    QVERIFY(!loader.pending());
+    QCOMPARE(keyThree(lastingIniPath()), kNone);
+}
+
+void TestKeychain::passwordSurvived()
+{
+    KeychainSecretStore secrets;
+    IniStore ini;
+    FieldStore store(ini, secrets, m_clock, lastingIniPath());
+    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    QCOMPARE(loaded.text, kPassword);
+    QCOMPARE(loaded.statusText, QString());
+    QCOMPARE(keyThree(lastingIniPath()), kNone);
 }
 
 QTEST_GUILESS_MAIN(TestKeychain)

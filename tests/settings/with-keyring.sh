@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs tst_keychain against a real gnome-keyring without touching the user's
-# own: a throwaway home, a private D-Bus session that ends with the test, no
-# display (so no unlock prompt can appear). Three situations, one run each:
-#   1. the keyring unlocked: the password goes in, comes out, moves in from the INI file;
-#   2. the same keyring locked: the password falls back to the INI file;
-#   3. no session bus at all: the same fallback;
-#   4. a secret service that takes calls and never answers: the wait ends.
+# own: a throwaway home, private D-Bus sessions that end with each run, no
+# display (so no unlock prompt can appear). The home and its keyring last
+# through all runs, so a password kept in the first is looked for in the last:
+#   1. the keyring unlocked: the password goes in, comes out, moves in from the
+#      INI file, stays apart per INI file, takes over the old shared entry;
+#   2. the same keyring locked;
+#   3. no session bus at all;
+#   4. a secret service that takes calls and never answers;
+#   5. a bus where the keyring's daemon starts ten seconds after the program;
+#   6. the keyring unlocked again: the password kept in 1 is still there.
 set -euo pipefail
 binary=$1
 
@@ -20,25 +24,49 @@ unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_
       KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 export ZEVUR_KEYRING_TEST=1
 
+# A session bus that starts no service on demand: otherwise the first call
+# would start the keyring's daemon itself.
+bus_config=$scratch/session.conf
+sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf >"$bus_config"
+
 echo "== unlocked keyring"
 # --unlock creates the login keyring with the password read from stdin and
 # unlocks it; the daemon ends when the session bus goes away.
-dbus-run-session -- bash -c '
+dbus-run-session --config-file="$bus_config" -- bash -c '
   set -euo pipefail
   printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-  "$0" storeRoundTrip passwordMovesIntoStore
+  "$0" storeRoundTrip passwordMovesIntoStore eachFileKeepsItsPassword sharedEntryTakenOverOnce \
+       keepPasswordForLaterRuns
 ' "$binary"
 
 echo "== locked keyring"
-dbus-run-session -- bash -c '
+dbus-run-session --config-file="$bus_config" -- bash -c '
   set -euo pipefail
   gnome-keyring-daemon --components=secrets --daemonize >/dev/null
-  "$0" fieldFallsBackToFile
+  "$0" fieldFallsBackToFile emptyFieldWritesNothingOverPassword
 ' "$binary"
 
 echo "== no session bus"
-DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus "$binary" fieldFallsBackToFile
+DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus "$binary" \
+  fieldFallsBackToFile emptyFieldWritesNothingOverPassword
 
 echo "== a secret service that never answers"
-# The test itself owns the service name before anything can activate a keyring.
-dbus-run-session -- "$binary" silentServiceCountsAsUnavailable
+# The test itself owns the service name before anything can start a keyring.
+dbus-run-session --config-file="$bus_config" -- "$binary" \
+  silentServiceGivesNoAnswer emptyFieldWritesNothingOverPassword
+
+echo "== a keyring that starts ten seconds after the program"
+dbus-run-session --config-file="$bus_config" -- bash -c '
+  set -euo pipefail
+  (sleep 10; printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null) &
+  starter=$!
+  "$0" lateKeyringIsUsed
+  wait "$starter"
+' "$binary"
+
+echo "== unlocked keyring again"
+dbus-run-session --config-file="$bus_config" -- bash -c '
+  set -euo pipefail
+  printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  "$0" passwordSurvived
+' "$binary"
