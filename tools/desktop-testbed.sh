@@ -10,6 +10,9 @@
 #   --no-tray      start no panel (a test starts its own tray host later)
 #   --no-wm        start no window manager
 #   --no-bus       no session bus at all (so no secret store answers)
+#   --no-keyring   a session bus that starts no service on demand and no
+#                  keyring: the suite starts and ends one itself (lib.sh
+#                  start_keyring), e.g. later than the program, as at a logon
 #   --size WxH     screen size, default 1024x768
 #
 # COMMAND finds in its environment:
@@ -32,12 +35,13 @@
 # docks its tray icon the classic way (XEmbed) in the panel.
 set -euo pipefail
 
-tray=1 wm=1 bus=1 size=1024x768
+tray=1 wm=1 bus=1 keyring=1 size=1024x768
 while [ $# -gt 0 ]; do
   case $1 in
     --no-tray) tray=0 ;;
     --no-wm) wm=0 ;;
     --no-bus) bus=0 ;;
+    --no-keyring) keyring=0 ;;
     --size) size=$2; shift ;;
     --) shift; break ;;
     -*) echo "desktop-testbed.sh: unknown option $1" >&2; exit 2 ;;
@@ -46,7 +50,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ $# -eq 0 ]; then
-  echo "usage: desktop-testbed.sh [--no-tray] [--no-wm] [--no-bus] [--size WxH] [--] COMMAND [ARG...]" >&2
+  echo "usage: desktop-testbed.sh [--no-tray] [--no-wm] [--no-bus] [--no-keyring] [--size WxH] [--] COMMAND [ARG...]" >&2
   exit 2
 fi
 
@@ -147,6 +151,14 @@ export TESTBED_KEYRING_PASSWORD=testbed-keyring
 if [ "$bus" = 0 ]; then
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus
   "$@"
+  exit
+fi
+
+if [ "$keyring" = 0 ]; then
+  # Without the standard service folders the bus cannot start a keyring of
+  # its own when the program first asks for one.
+  sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf >"$scratch/session.conf"
+  dbus-run-session --config-file="$scratch/session.conf" -- "$@"
   exit
 fi
 

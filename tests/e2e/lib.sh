@@ -304,6 +304,27 @@ has_password_key() {
   fields_of "$1" | grep -q '^3='
 }
 
+# start_keyring: on a test bed started with --no-keyring, the keyring daemon
+# with the test bed's login keyring, unlocked, until stop_keyring or the end
+# of the suite; true once it answers on the bus.
+start_keyring() {
+  printf %s "$TESTBED_KEYRING_PASSWORD" >"$E2E_WORK/keyring-password"
+  spawn keyring bash -c 'exec gnome-keyring-daemon --foreground --unlock --components=secrets <"$0"' \
+    "$E2E_WORK/keyring-password"
+  keyring_pid=$spawned
+  wait_for 10 eval 'dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets |
+    grep -q "boolean true"'
+}
+
+stop_keyring() {
+  kill "$keyring_pid" 2>/dev/null || true
+  wait "$keyring_pid" 2>/dev/null || true
+  wait_for 10 eval '! dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets |
+    grep -q "boolean true"'
+}
+
 # stored_secret INI: the password QtKeychain stored for the installation
 # whose settings file is INI in the session's secret store (schema
 # org.qt.keychain: "server" is the service, "user" the key, which names the
