@@ -1,12 +1,12 @@
 #include "desktop/registrystore_linux.h"
 
+#include "common/safefile.h"
 #include "desktop/commandline.h"
 #include "desktop/desktopentry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -94,7 +94,8 @@ QString LinuxRegistryStore::readText(Root root, const QString &keyPath, const QS
 // The data of a run value is a command line; it is split into its words and
 // written as a quoted Exec line, so a path with blanks stays one program. The
 // file is written beside the old one and renamed over it, so a failed write
-// never leaves half an entry. The keys that stand for nothing here take no
+// never leaves half an entry, and an entry that is a link is replaced, not
+// followed. The keys that stand for nothing here take no
 // values.
 bool LinuxRegistryStore::writeValue(Root root, const QString &keyPath, const QString &valueName,
                                     const QString &data, int type)
@@ -104,12 +105,9 @@ bool LinuxRegistryStore::writeValue(Root root, const QString &keyPath, const QSt
     const QStringList command = SplitCommandLine(data);
     if (keyOf(root, keyPath) != Key::Run || path.isEmpty() || command.isEmpty())
         return false;
-    QDir().mkpath(autostartDirectory());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(desktopEntry(valueName, command));
-    return file.commit();
+    return MakePrivatePath(autostartDirectory())
+        && ReplaceFile(path, desktopEntry(valueName, command),
+                       RegularFilePermissions(path).value_or(kPrivateFileMode));
 }
 
 void LinuxRegistryStore::deleteValue(Root root, const QString &keyPath, const QString &valueName)

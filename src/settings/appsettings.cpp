@@ -1,10 +1,27 @@
 #include "settings/appsettings.h"
 
+#include "common/safefile.h"
+
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
 const QString kApplicationName = QStringLiteral("Zezovi-Vozaz");
 const QString kSectionName = QStringLiteral("Zevur-Ezaz");
+// QSettings makes its file and folder as the umask says (0644, 0755) and keeps
+// the mode of a file that is there: it is made first, for its owner only.
+bool preparePrivateFile(const QString &file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file)
+    return true; // the registry
+#else
+    const QFileInfo info(file);
+    if (info.exists())
+        return true; // its owner chose its mode
+    return MakePrivatePath(info.absolutePath()) && ReplaceFile(file, QByteArray(), kPrivateFileMode);
+#endif
+}
 } // namespace
 
 AppSettings::AppSettings() = default;
@@ -27,6 +44,8 @@ bool AppSettings::SaveAppSetting(const QString &key, const QVariant &value)
     // option boxes save their state at every start, mostly unchanged.
     if (settings->contains(key) && settings->value(key).toString() == text)
         return true;
+    if (!preparePrivateFile(settings->fileName()))
+        return false;
     settings->setValue(key, text);
     settings->sync();
     return settings->status() == QSettings::NoError;

@@ -42,5 +42,8 @@ private:
     void insertLine(qsizetype at, const QByteArray &text);
 
     QList<Line> m_lines;
-    QByteArray m_newline; // what the file uses, for lines added to it
+    // The ending of the file's first line, for lines added to it: in a file
+    // with mixed endings the first line says how it was written; a file
+    // without any line ending gets the platform's.
+    QByteArray m_newline;
 };

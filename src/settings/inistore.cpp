@@ -1,12 +1,12 @@
 #include "settings/inistore.h"
 
+#include "common/safefile.h"
+#include "settings/fieldstore.h"
 #include "settings/inidocument.h"
 #include "settings/windows1252.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -33,24 +33,45 @@ bool isStorableName(const QString &section, const QString &key)
 // when it exists but cannot be read.
 std::optional<QByteArray> readContent(const QString &file)
 {
-    QFile input(file);
-    if (!input.exists())
+    // A link to nothing counts as no file: the write replaces the link.
+    if (!QFileInfo::exists(file))
         return QByteArray();
+    QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     return input.readAll();
 }
 
-bool replaceContent(const QString &file, const QByteArray &content)
+// A new file is for its owner only; an existing one keeps its mode unless it
+// holds the scrambled password, which anyone could unscramble.
+QFileDevice::Permissions modeFor(const QString &file, const IniDocument &document)
 {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
-    QSaveFile output(file);
-    // A writable file in a folder where no temporary file can be made is
-    // still written, in place.
-    output.setDirectWriteFallback(true);
-    return output.open(QIODevice::WriteOnly) && output.write(content) == content.size()
-        && output.commit();
+    const auto existing = RegularFilePermissions(file);
+    if (!existing)
+        return kPrivateFileMode;
+    const QString passwordKey = QString::number(FieldStore::kPasswordIndex);
+    if (document.value(FieldStore::kSection, passwordKey))
+        return *existing & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return *existing;
+}
+
+// A file left as it is still loses what others may read of the password.
+bool tightenUnchanged(const QString &file, const IniDocument &document)
+{
+    const auto existing = RegularFilePermissions(file);
+    const QFileDevice::Permissions wanted = modeFor(file, document);
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    if (!existing || (*existing & others) == (wanted & others))
+        return true;
+    return QFile::setPermissions(file, wanted);
+}
+
+bool replaceContent(const QString &file, const IniDocument &document)
+{
+    return MakePrivatePath(QFileInfo(file).absolutePath())
+        && ReplaceFile(file, document.content(), modeFor(file, document));
 }
 
 } // namespace
@@ -85,10 +106,9 @@ bool IniStore::WriteIniValue(const QString &section, const QString &key, const Q
         return false;
     IniDocument document(*content);
     document.setValue(section, key, *encodedValue);
-    const QByteArray changed = document.content();
-    if (changed == *content && QFileInfo::exists(path))
-        return true;
-    return replaceContent(path, changed);
+    if (document.content() == *content && QFileInfo::exists(path))
+        return tightenUnchanged(path, document);
+    return replaceContent(path, document);
 }
 
 bool IniStore::RemoveIniValue(const QString &section, const QString &key, const QString &file)
@@ -102,7 +122,7 @@ bool IniStore::RemoveIniValue(const QString &section, const QString &key, const 
     IniDocument document(*content);
     if (!document.removeKey(section, key))
         return true;
-    return replaceContent(path, document.content());
+    return replaceContent(path, document);
 }
 
 const QString &IniStore::useFile(const QString &file)

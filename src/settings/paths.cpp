@@ -1,10 +1,17 @@
 #include "settings/paths.h"
 
+#include "desktop/buildsettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 QString AddTrailingBackslash(const QString &path)
 {
@@ -38,10 +45,52 @@ bool IsDirectoryWritable(const QString &dir)
     return probe.open();
 }
 
-QString ResolveIniPath(const QString &appDir, const QString &userConfigDir)
+QStringList InstallPrefixes()
+{
+    return {kInstallPrefix, QStringLiteral("/usr"), QStringLiteral("/usr/local")};
+}
+
+namespace {
+
+bool ownedByCurrentUser(const QFileInfo &info)
+{
+#ifdef Q_OS_UNIX
+    return info.ownerId() == ::geteuid();
+#else
+    Q_UNUSED(info)
+    return true;
+#endif
+}
+
+bool isBelow(const QString &path, const QString &prefix)
+{
+    const QString canonicalPrefix = QFileInfo(prefix).canonicalFilePath();
+    if (canonicalPrefix.isEmpty())
+        return false;
+    return path == canonicalPrefix || path.startsWith(AddTrailingBackslash(canonicalPrefix))
+        || path.startsWith(canonicalPrefix + u'/');
+}
+
+} // namespace
+
+bool IsPortableDirectory(const QString &dir, const QStringList &installPrefixes)
+{
+    const QFileInfo info(dir);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !info.isDir() || !ownedByCurrentUser(info))
+        return false;
+    return std::none_of(installPrefixes.cbegin(), installPrefixes.cend(),
+                        [&](const QString &prefix) { return isBelow(canonical, prefix); });
+}
+
+QString ResolveIniPath(const QString &appDir, const QString &userConfigDir,
+                       const QStringList &installPrefixes)
 {
     const QString besideProgram = AddTrailingBackslash(appDir) + kIniFileName;
-    if (QFileInfo::exists(besideProgram) || IsDirectoryWritable(appDir))
-        return besideProgram;
+    if (IsPortableDirectory(appDir, installPrefixes)) {
+        const QFileInfo file(besideProgram);
+        if (file.exists() ? ownedByCurrentUser(file) : IsDirectoryWritable(appDir))
+            return besideProgram;
+    }
     return AddTrailingBackslash(userConfigDir) + kIniFileName;
 }

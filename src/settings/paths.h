@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Name of the INI file: the program title, not the executable's name, so
 // renaming the executable does not change it.
@@ -26,8 +27,18 @@ QString UserConfigDirectory();
 // one: permissions, read-only mounts and missing folders all count.
 bool IsDirectoryWritable(const QString &dir);
 
-// Where the INI file lives: beside the program (appDir) when the file is
-// already there or the folder is writable, as in a portable installation;
-// otherwise, installed where the program cannot write, the file of the same
-// name in userConfigDir, so that saved fields are not lost.
-QString ResolveIniPath(const QString &appDir, const QString &userConfigDir);
+// The folders a program counts as installed below: the install prefix of the
+// build and the system's own prefixes.
+QStringList InstallPrefixes();
+
+// Whether dir is a portable copy of the program: a folder the current user
+// owns, outside every install prefix. An installed program's folder is not
+// one even for root, who can write there: its INI file would be read by
+// every user.
+bool IsPortableDirectory(const QString &dir, const QStringList &installPrefixes);
+
+// Where the INI file lives: beside the program (appDir) in a portable copy,
+// when the file is there and the current user owns it, or can be made there;
+// otherwise the file of the same name in userConfigDir, the user's own.
+QString ResolveIniPath(const QString &appDir, const QString &userConfigDir,
+                       const QStringList &installPrefixes = InstallPrefixes());

@@ -69,6 +69,8 @@ private slots:
     void failedWriteUnticksBox();
     void otherKeysUntouched_data();
     void otherKeysUntouched();
+    void linkedEntryIsReplaced_data();
+    void linkedEntryIsReplaced();
     void execLine_data();
     void execLine();
     void commandLine_data();
@@ -358,6 +360,35 @@ void TestAutostart::otherKeysUntouched()
     start();
     QCOMPARE(m_box.value(), 0);
     QCOMPARE(snapshot(m_temp->path()), before);
+}
+
+// An entry that is a link (a dotfiles repository, another program's entry) is
+// replaced by the program's own; the file it points to is not written.
+void TestAutostart::linkedEntryIsReplaced_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestAutostart::linkedEntryIsReplaced()
+{
+    QFETCH(bool, targetExists);
+    const QString target = m_temp->path() + QStringLiteral("/fremd.desktop");
+    const QByteArray foreign("[Desktop Entry]\nType=Application\nName=Fremd\nExec=/usr/bin/fremd\nHidden=true\n");
+    if (targetExists)
+        writeFile(target, foreign);
+    QVERIFY(QDir().mkpath(autostartDir()));
+    QVERIFY(QFile::link(target, entryPath()));
+    start();
+
+    m_box.setValue(1);
+
+    QVERIFY(m_failures.isEmpty());
+    QVERIFY(!QFileInfo(entryPath()).isSymLink());
+    QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
+    QCOMPARE(readFile(target), targetExists ? foreign : QByteArray());
+    QCOMPARE(QFileInfo::exists(target), targetExists);
 }
 
 // The Exec line as the file holds it: the program always quoted; ", `, $ and

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestAppSettings : public QObject {
     Q_OBJECT
@@ -21,6 +22,7 @@ private slots:
     void explicitFile();
     void writesOnlyChanges_data();
     void writesOnlyChanges();
+    void newStoreIsPrivate();
 
 private:
     void clearNativeStore();
@@ -142,6 +144,22 @@ void TestAppSettings::writesOnlyChanges()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() != before, written);
     QCOMPARE(AppSettings(path).GetAppSetting(key, QStringLiteral("default")), expected);
+}
+
+// QSettings would make them as the umask says, readable by everyone.
+void TestAppSettings::newStoreIsPrivate()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("neu/Zezovi-Vozaz/Zevur-Ezaz.conf"));
+    QVERIFY(AppSettings(file).SaveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("proxy.lan")));
+    for (const auto &[path, mode] : {std::pair{file, 0600}, {dir.filePath(QStringLiteral("neu")), 0700},
+                                     {dir.filePath(QStringLiteral("neu/Zezovi-Vozaz")), 0700}}) {
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+    }
+    QCOMPARE(AppSettings(file).GetAppSetting(QStringLiteral("ProxyName"), {}), QStringLiteral("proxy.lan"));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <QTest>
 
 namespace {
@@ -38,6 +40,10 @@ private slots:
     void refusedWrite();
     void remove_data();
     void remove();
+    void fileModes_data();
+    void fileModes();
+    void symbolicLink_data();
+    void symbolicLink();
 
 private:
     QString path(const QString &name = QStringLiteral("Zevur-Ezaz.ini")) const;
@@ -108,6 +114,12 @@ void TestIniStore::writeKeepsTheRest_data()
     QTest::newRow("binary junk and long lines")
         << QByteArray("[common]\r\n" + junk + "0=A\r\n") << "common" << "0"
         << QByteArray("[common]\r\n" + junk + "0=NEU\r\n");
+    QTest::newRow("mixed line endings, CRLF first")
+        << QByteArray("[common]\r\n0=A\n") << "common" << "1"
+        << QByteArray("[common]\r\n0=A\n1=NEU\r\n");
+    QTest::newRow("mixed line endings, LF first")
+        << QByteArray("[common]\n0=A\r\n") << "Neu" << "k"
+        << QByteArray("[common]\n0=A\r\n[Neu]\nk=NEU\n");
     QTest::newRow("UTF-8 byte order mark")
         << QByteArray("\xEF\xBB\xBF[common]\r\n0=A\r\n") << "common" << "0"
         << QByteArray("\xEF\xBB\xBF[common]\r\n0=NEU\r\n");
@@ -257,6 +269,81 @@ void TestIniStore::remove()
     QCOMPARE(readFile(), expected);
     QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("1"), QStringLiteral("-"), path()),
              QStringLiteral("-"));
+}
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+} // namespace
+
+// The file may hold the scrambled password, which anyone can unscramble: what
+// the store makes is for its owner only, and a file open to others that holds
+// the password is closed at the next write.
+void TestIniStore::fileModes_data()
+{
+    QTest::addColumn<QByteArray>("original"); // empty: no file
+    QTest::addColumn<int>("originalMode");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expectedMode");
+
+    QTest::newRow("new file in new folders") << QByteArray() << 0 << "0" << "A" << 0600;
+    QTest::newRow("0644 with password") << QByteArray("[common]\n3=ABCD\n") << 0644 << "0" << "A" << 0600;
+    QTest::newRow("0644, password written now") << QByteArray("[common]\n0=A\n") << 0644 << "3" << "ABCD" << 0600;
+    QTest::newRow("0644, password unchanged") << QByteArray("[common]\n3=ABCD\n") << 0644 << "3" << "ABCD" << 0600;
+    QTest::newRow("0644 without password stays") << QByteArray("[common]\n0=A\n") << 0644 << "1" << "B" << 0644;
+}
+
+void TestIniStore::fileModes()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(int, originalMode);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, expectedMode);
+    const QString folder = original.isEmpty() ? QStringLiteral("neu/Zezovi-Vozaz/") : QString();
+    if (!original.isEmpty()) {
+        writeFile(original);
+        QCOMPARE(::chmod(QFile::encodeName(path()).constData(), mode_t(originalMode)), 0);
+    }
+    const QString file = path(folder + QStringLiteral("Zevur-Ezaz.ini"));
+
+    QVERIFY(IniStore().WriteIniValue(QStringLiteral("common"), key, value, file));
+    QCOMPARE(modeOf(file), expectedMode);
+    if (!folder.isEmpty()) {
+        QCOMPARE(modeOf(path(QStringLiteral("neu"))), 0700);
+        QCOMPARE(modeOf(path(QStringLiteral("neu/Zezovi-Vozaz"))), 0700);
+    }
+    QCOMPARE(IniStore().ReadIniValue(QStringLiteral("common"), key, {}, file), value);
+}
+
+// A write replaces a link by the new file; the file it points to, maybe
+// someone else's, is never written and never made.
+void TestIniStore::symbolicLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestIniStore::symbolicLink()
+{
+    QFETCH(bool, targetExists);
+    const QByteArray original("[common]\n0=FREMD\n");
+    if (targetExists)
+        writeFile(original, QStringLiteral("fremd.ini"));
+    QVERIFY(QFile::link(path(QStringLiteral("fremd.ini")), path()));
+
+    QVERIFY(IniStore().WriteIniValue(QStringLiteral("common"), QStringLiteral("1"), QStringLiteral("NEU"), path()));
+
+    QVERIFY(!QFileInfo(path()).isSymLink());
+    const QByteArray expected = targetExists ? original + "1=NEU\n" : QByteArray("[common]\n1=NEU\n");
+    QCOMPARE(readFile(), expected);
+    QCOMPARE(readFile(QStringLiteral("fremd.ini")), targetExists ? original : QByteArray("<missing>"));
+    QCOMPARE(modeOf(path()), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestIniStore)

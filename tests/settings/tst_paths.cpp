@@ -75,6 +75,10 @@ void TestPaths::resolveIniPath_data()
     QTest::newRow("program folder without trailing separator") << "no-separator" << true;
     QTest::newRow("file already there") << "file-there" << true;
     QTest::newRow("read-only program folder") << "read-only" << false;
+    QTest::newRow("folder of another user") << "other-folder" << false;
+    QTest::newRow("file of another user") << "other-file" << false;
+    QTest::newRow("installed program") << "installed" << false;
+    QTest::newRow("installed program, file already there") << "installed-file" << false;
 }
 
 void TestPaths::resolveIniPath()
@@ -102,13 +106,35 @@ void TestPaths::resolveIniPath()
         QVERIFY(!IsDirectoryWritable(appDir));
     }
 
-    const QString resolved = ResolveIniPath(appDir, userDir);
+    QStringList prefixes = InstallPrefixes();
+    if (situation.startsWith(u"installed")) {
+        // As root would install it: root can write there, the folder is its own.
+        prefixes.append(dir.path());
+        appDir = dir.filePath(QStringLiteral("bin/"));
+        QVERIFY(QDir().mkpath(appDir));
+    }
+    if (situation == u"installed-file") {
+        QFile file(appDir + kIniFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (situation.startsWith(u"other")) {
+        // Another user's settings, in a folder this user could write to.
+        if (geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QFile file(appDir + kIniFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray target = QFile::encodeName(situation == u"other-folder" ? appDir : file.fileName());
+        QCOMPARE(::chown(target.constData(), 65534, 65534), 0); // nobody
+    }
+
+    const QString resolved = ResolveIniPath(appDir, userDir, prefixes);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner);
     QCOMPARE(resolved, besideProgram ? AddTrailingBackslash(appDir) + kIniFileName
                                      : userDir + kIniFileName);
+    const bool fileMade = situation == u"file-there" || situation.startsWith(u"other");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
-             situation == u"file-there" ? 1 : 0); // the probe leaves nothing behind
+             fileMade ? 1 : 0); // the probe leaves nothing behind
 }
 
 QTEST_GUILESS_MAIN(TestPaths)
