@@ -16,6 +16,9 @@ packages=(
   # certificates for the local https server
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
   desktop-file-utils libsecret-tools openssl
+  # the readers of the autostart entry: GLib's launcher (gio) and the systemd
+  # autostart generator
+  libglib2.0-bin systemd
   # desktop end-to-end suites: a window manager that sends close requests,
   # wmctrl to ask it; ip and unshare for a network of their own
   openbox wmctrl iproute2 util-linux

@@ -102,11 +102,11 @@ bool LinuxRegistryStore::writeValue(Root root, const QString &keyPath, const QSt
 {
     Q_UNUSED(type)
     const QString path = entryPath(valueName);
-    const QStringList command = SplitCommandLine(data);
-    if (keyOf(root, keyPath) != Key::Run || path.isEmpty() || command.isEmpty())
+    const std::optional<QStringList> command = AutostartExecCommand(SplitCommandLine(data));
+    if (keyOf(root, keyPath) != Key::Run || path.isEmpty() || !command)
         return false;
     return MakePrivatePath(autostartDirectory())
-        && ReplaceFile(path, desktopEntry(valueName, command),
+        && ReplaceFile(path, desktopEntry(valueName, *command),
                        RegularFilePermissions(path).value_or(kPrivateFileMode));
 }
 
@@ -124,6 +124,24 @@ QString LinuxRegistryStore::valueLocation(Root root, const QString &keyPath,
     if (keyOf(root, keyPath) == Key::Run && !path.isEmpty())
         return path;
     return keyPath + u'\\' + valueName;
+}
+
+// Two readers of the entry matter: GLib (and desktops that follow it) and
+// the systemd autostart generator. The generator checks that the program
+// named by Exec exists without reading "%%" back as "%", so a program whose
+// path holds a "%" is started through the shell, where the path is a mere
+// argument. Inside quotes the generator reads a backslash once more than
+// GLib, and outside quotes it refuses one: no Exec line gives both the same
+// path, so such a path is refused rather than written for one of them.
+std::optional<QStringList> AutostartExecCommand(const QStringList &command)
+{
+    if (command.isEmpty() || command.constFirst().contains(u'\\'))
+        return std::nullopt;
+    if (!command.constFirst().contains(u'%'))
+        return command;
+    return QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" \"$@\"")}
+        + command;
 }
 
 QByteArray LinuxRegistryStore::desktopEntry(const QString &name, const QStringList &command)

@@ -4,6 +4,14 @@
 
 #include <QStringList>
 
+#include <optional>
+
+// The command an autostart entry's Exec line runs for command (the program,
+// then its arguments): the command itself, or through /bin/sh when the
+// program's path holds a "%"; none when no Exec line can name the program
+// for every reader (a backslash in its path).
+std::optional<QStringList> AutostartExecCommand(const QStringList &command);
+
 // The few registry values the program uses, kept where a Linux desktop keeps
 // them: the current user's run key as desktop entries in the user's autostart
 // directory ($XDG_CONFIG_HOME/autostart, by default ~/.config/autostart), one

@@ -73,6 +73,9 @@ private slots:
     void linkedEntryIsReplaced();
     void execLine_data();
     void execLine();
+    void readersStartThisProgram_data();
+    void readersStartThisProgram();
+    void backslashInPathRefused();
     void commandLine_data();
     void commandLine();
 
@@ -397,27 +400,35 @@ void TestAutostart::execLine_data()
 {
     QTest::addColumn<QString>("exePath");
     QTest::addColumn<QString>("execLine");
+    QTest::addColumn<bool>("throughShell");
 
     QTest::newRow("plain") << QStringLiteral("/usr/bin/zevur-ezaz")
-                           << QStringLiteral("Exec=\"/usr/bin/zevur-ezaz\" /AUTOSTART");
-    QTest::newRow("blanks") << QStringLiteral("/home/anna/Meine Programme/zevur-ezaz")
-                            << QStringLiteral(
-                                   "Exec=\"/home/anna/Meine Programme/zevur-ezaz\" /AUTOSTART");
+                           << QStringLiteral("Exec=\"/usr/bin/zevur-ezaz\" /AUTOSTART") << false;
+    QTest::newRow("blanks and parentheses")
+        << QStringLiteral("/home/anna/Meine Programme (x86)/zevur-ezaz")
+        << QStringLiteral("Exec=\"/home/anna/Meine Programme (x86)/zevur-ezaz\" /AUTOSTART")
+        << false;
     QTest::newRow("dollar") << QStringLiteral("/opt/$HOME/zevur-ezaz")
-                            << QStringLiteral("Exec=\"/opt/\\\\$HOME/zevur-ezaz\" /AUTOSTART");
+                            << QStringLiteral("Exec=\"/opt/\\\\$HOME/zevur-ezaz\" /AUTOSTART")
+                            << false;
     QTest::newRow("quote") << QStringLiteral("/opt/a\"b c/zevur-ezaz")
-                           << QStringLiteral("Exec=\"/opt/a\\\\\"b c/zevur-ezaz\" /AUTOSTART");
-    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/zevur-ezaz")
-                               << QStringLiteral("Exec=\"/opt/a\\\\\\\\b/zevur-ezaz\" /AUTOSTART");
-    QTest::newRow("backtick and percent")
-        << QStringLiteral("/opt/`x` 100%/zevur-ezaz")
-        << QStringLiteral("Exec=\"/opt/\\\\`x\\\\` 100%%/zevur-ezaz\" /AUTOSTART");
+                           << QStringLiteral("Exec=\"/opt/a\\\\\"b c/zevur-ezaz\" /AUTOSTART")
+                           << false;
+    QTest::newRow("backtick") << QStringLiteral("/opt/`x`/zevur-ezaz")
+                              << QStringLiteral("Exec=\"/opt/\\\\`x\\\\`/zevur-ezaz\" /AUTOSTART")
+                              << false;
+    QTest::newRow("percent: through the shell")
+        << QStringLiteral("/opt/100% sicher/zevur-ezaz")
+        << QStringLiteral("Exec=\"/bin/sh\" -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" "
+                          "\"/opt/100%% sicher/zevur-ezaz\" /AUTOSTART")
+        << true;
 }
 
 void TestAutostart::execLine()
 {
     QFETCH(QString, exePath);
     QFETCH(QString, execLine);
+    QFETCH(bool, throughShell);
     start(exePath);
     m_box.setValue(1);
 
@@ -426,7 +437,12 @@ void TestAutostart::execLine()
     QVERIFY(lines.contains(QStringLiteral("Type=Application")));
     QVERIFY(lines.contains(QStringLiteral("Name=Zevur-Ezaz")));
     QVERIFY(lines.contains(QStringLiteral("Icon=zevur-ezaz")));
-    QCOMPARE(entryCommand(), (QStringList{exePath, QStringLiteral("/AUTOSTART")}));
+    QStringList expected{exePath, QStringLiteral("/AUTOSTART")};
+    if (throughShell)
+        expected = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                               QStringLiteral("exec \"$0\" \"$@\"")}
+            + expected;
+    QCOMPARE(entryCommand(), expected);
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
@@ -436,6 +452,75 @@ void TestAutostart::execLine()
     QVERIFY(validate.waitForFinished());
     const QByteArray output = validate.readAllStandardOutput() + validate.readAllStandardError();
     QVERIFY2(validate.exitCode() == 0 && !output.contains("error"), output.constData());
+}
+
+// The readers of the entry: GLib launches it (gio launch) and must start
+// this program with /AUTOSTART, however odd the folder it sits in; the
+// systemd autostart generator must turn it into a unit.
+void TestAutostart::readersStartThisProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("blanks and parentheses") << QStringLiteral("Meine Programme (x86)");
+    QTest::newRow("quote, dollar, backtick") << QStringLiteral("a\"b $HOME `x`");
+    QTest::newRow("percent") << QStringLiteral("100% sicher");
+}
+
+void TestAutostart::readersStartThisProgram()
+{
+    QFETCH(QString, folder);
+    // The program is a script that notes how it was started.
+    const QString programDir = m_temp->path() + u'/' + folder;
+    const QString program = programDir + QStringLiteral("/zevur-ezaz");
+    const QString argvFile = m_temp->path() + QStringLiteral("/argv.txt");
+    QVERIFY(QDir().mkpath(programDir));
+    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$ARGV_FILE\"\n");
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner));
+    start(program);
+    m_box.setValue(1);
+    QVERIFY(QFile::exists(entryPath()));
+    const QByteArray expected = QFile::encodeName(program) + "\n/AUTOSTART\n";
+
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed (libglib2.0-bin)");
+    QProcess launch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ARGV_FILE"), argvFile);
+    launch.setProcessEnvironment(environment);
+    launch.start(gio, {QStringLiteral("launch"), entryPath()});
+    QVERIFY(launch.waitForFinished());
+    QCOMPARE(launch.exitCode(), 0);
+    QTRY_COMPARE(readFile(argvFile), expected);
+
+    const QString generator = QStringLiteral("/lib/systemd/user-generators/systemd-xdg-autostart-generator");
+    if (!QFileInfo(generator).isExecutable())
+        QSKIP("the systemd autostart generator is not installed (systemd)");
+    const QString units = m_temp->path() + QStringLiteral("/units");
+    QVERIFY(QDir().mkpath(units));
+    QProcess generate;
+    generate.setProcessEnvironment(environment);
+    generate.start(generator, {units, units, units});
+    QVERIFY(generate.waitForFinished());
+    QCOMPARE(generate.exitCode(), 0);
+    const QString unit = units + QStringLiteral("/app-Zevur\\x2dEzaz@autostart.service");
+    // A unit is what the generator makes of an entry whose program it finds
+    // and whose Exec line it can read; otherwise it skips the entry.
+    QVERIFY2(QFile::exists(unit), "the generator skipped the entry");
+    QVERIFY(readFile(unit).contains("ExecStart="));
+}
+
+// A backslash in the program's path cannot be written so that every reader
+// finds the program: nothing is written, the box goes back and says why.
+void TestAutostart::backslashInPathRefused()
+{
+    start(QStringLiteral("/opt/a\\b/zevur-ezaz"));
+    m_box.setValue(1);
+    QCOMPARE(m_box.value(), 0);
+    QVERIFY(!QFile::exists(entryPath()));
+    QCOMPARE(m_failures,
+             QStringList{QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ")
+                         + entryPath()});
 }
 
 // The command line stored for the entry keeps the program one word.
