@@ -15,7 +15,9 @@
 
 #include <QEventLoop>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -91,9 +93,14 @@ int HeadlessCheck::run(const CheckOptions &options)
     request.domain = fields.take(DomainField, options.domain);
     request.limitField = fields.take(LimitField, options.limit);
     request.login = fields.take(LoginField, options.login);
-    request.password = fields.take(
-        PasswordField,
-        options.passwordStdin ? std::optional<QString>(passwordFromInput()) : std::nullopt);
+    std::optional<QString> passwordOption;
+    if (options.passwordStdin) {
+        const PasswordLine line = passwordFromInput();
+        if (!line.error.isEmpty())
+            return reportUnknown(line.error, options.json);
+        passwordOption = line.password;
+    }
+    request.password = fields.take(PasswordField, passwordOption);
 
     if (!CheckCycle::SettingsComplete(request)) {
         if (request.password.isEmpty() && !options.passwordStdin)
@@ -143,15 +150,30 @@ void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 }
 
 // The first line of the input without its line end, so that both
-// "echo secret |" and a password file with a final line break work.
-QString HeadlessCheck::passwordFromInput()
+// "echo secret |" and a password file with a final line break work. Only
+// kMaxPasswordBytes and a CR LF are ever read. The transfer sends the
+// password as UTF-8, so a line that is valid UTF-8 goes out byte for byte;
+// any other line is refused rather than sent as something else. So is a
+// NUL, which would cut the password short in many a program.
+HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
 {
-    QByteArray line = m_in.readLine();
+    // Room for the longest password, CR LF and the NUL that readLine adds.
+    QByteArray line(kMaxPasswordBytes + 3, '\0');
+    line.truncate(std::max<qint64>(0, m_in.readLine(line.data(), line.size())));
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromLocal8Bit(line);
+    const QString refused = QStringLiteral("Die Passwortzeile der Standardeingabe ");
+    if (line.size() > kMaxPasswordBytes)
+        return {{}, refused + QStringLiteral("ist länger als %1 Bytes").arg(kMaxPasswordBytes)};
+    if (line.contains('\0'))
+        return {{}, refused + QStringLiteral("enthält ein Nullzeichen")};
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString password = utf8.decode(line);
+    if (utf8.hasError())
+        return {{}, refused + QStringLiteral("ist kein gültiges UTF-8")};
+    return {password, {}};
 }
 
 int HeadlessCheck::reportUnknown(const QString &reason, bool json)

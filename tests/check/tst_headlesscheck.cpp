@@ -1,4 +1,5 @@
 #include "check/checkoptions.h"
+#include "check/headlesscheck.h"
 #include "mainwindow/versiontext.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
@@ -84,6 +85,8 @@ private slots:
     void helpAndVersion();
     void statusAndListing_data();
     void statusAndListing();
+    void passwordFromStdin_data();
+    void passwordFromStdin();
     void json_data();
     void json();
     void storedSettings_data();
@@ -265,11 +268,6 @@ void TestHeadlessCheck::statusAndListing_data()
         << QStringLiteral("de_DE.UTF-8") << 1
         << "TRAFFIC WARNING - 912,5 MB von 1000 MB (91 %) | traffic=912.5MB;900;1000;0\n"
                + listingOf("912,5");
-    QTest::newRow("password line with CR LF")
-        << checkArguments(QStringLiteral("1000")) << kPassword.toUtf8() + "\r\n"
-        << statisticsPage("500") << c << 0
-        << "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
-               + listingOf("500");
 
     const QByteArray notEvaluable = "TRAFFIC UNKNOWN - Daten können nicht ausgewertet werden";
     QTest::newRow("wrong password")
@@ -338,6 +336,65 @@ void TestHeadlessCheck::statusAndListing()
     QCOMPARE(run.out, out);
     QCOMPARE(run.exitCode, exitCode);
     verifyNoPassword(run, {kPassword, kWrongPassword});
+}
+
+// The first line of the standard input is the password, sent as the very
+// bytes read; a line that cannot be sent so is refused before any request.
+void TestHeadlessCheck::passwordFromStdin_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("password"); // what the server must receive; null: refused
+    QTest::addColumn<QByteArray>("reason");   // the UNKNOWN line when refused
+
+    const QByteArray longest(HeadlessCheck::kMaxPasswordBytes, 'p');
+    QTest::newRow("line feed") << QByteArray("Geheim-7731\n") << QByteArray("Geheim-7731")
+                               << QByteArray();
+    QTest::newRow("CR LF") << QByteArray("Geheim-7731\r\n") << QByteArray("Geheim-7731")
+                           << QByteArray();
+    QTest::newRow("no line end, only the first line")
+        << QByteArray("Geheim-7731\nzweite Zeile\n") << QByteArray("Geheim-7731") << QByteArray();
+    QTest::newRow("UTF-8 goes out byte for byte")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac") << QByteArray();
+    QTest::newRow("longest line, CR LF") << longest + "\r\n" << longest << QByteArray();
+    QTest::newRow("longest line without line end") << longest << longest << QByteArray();
+
+    const QByteArray tooLong = "TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe ist länger "
+                               "als 4096 Bytes\n";
+    QTest::newRow("one byte too long") << longest + "p\n" << QByteArray() << tooLong;
+    QTest::newRow("far too long, no line end")
+        << QByteArray(4 * 1024 * 1024, 'p') << QByteArray() << tooLong;
+    QTest::newRow("NUL inside")
+        << QByteArray("Geheim\0-7731\n", 13) << QByteArray()
+        << QByteArray("TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe enthält ein "
+                      "Nullzeichen\n");
+    QTest::newRow("Latin-1, not UTF-8")
+        << QByteArray("Gr\xfc\xdf\n") << QByteArray()
+        << QByteArray("TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe ist kein gültiges "
+                      "UTF-8\n");
+}
+
+void TestHeadlessCheck::passwordFromStdin()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, reason);
+    Response page = Response::page(statisticsPage("500"));
+    m_server.setResponse(kPath, page.withBasicAuth(kLogin.toUtf8(), password));
+    m_server.clearRequests();
+
+    const Run run = runProgram(checkArguments(QStringLiteral("1000")), input);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    if (password.isNull()) {
+        QCOMPARE(run.out, reason);
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(m_server.requestCount(kPath), 0);
+        return;
+    }
+    QVERIFY2(run.out.startsWith("TRAFFIC OK - "), run.out.constData());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_server.requests().constLast().password, password);
 }
 
 void TestHeadlessCheck::json_data()
