@@ -87,6 +87,8 @@ private slots:
     void statusAndListing();
     void passwordFromStdin_data();
     void passwordFromStdin();
+    void limitOption_data();
+    void limitOption();
     void json_data();
     void json();
     void storedSettings_data();
@@ -312,6 +314,10 @@ void TestHeadlessCheck::statusAndListing_data()
                                                     << QStringLiteral("1"))
         << password << QByteArray("stall") << c << 3
         << notEvaluable + " (5: Der Server antwortet nicht mehr)\n";
+    QTest::newRow("--limit that is no number")
+        << checkArguments(QStringLiteral("abc")) << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - --limit braucht eine Zahl von MB aus Ziffern, mit \".\" "
+                      "vor Nachkommastellen (etwa 1000, 1 000 oder 1500.5)\n");
 }
 
 void TestHeadlessCheck::statusAndListing()
@@ -395,6 +401,45 @@ void TestHeadlessCheck::passwordFromStdin()
     QVERIFY2(run.out.startsWith("TRAFFIC OK - "), run.out.constData());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_server.requests().constLast().password, password);
+}
+
+void TestHeadlessCheck::limitOption_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("whole number") << "1000" << true;
+    QTest::newRow("blanks as the field skips them") << " 1 000 " << true;
+    QTest::newRow("decimal point") << "1500.5" << true;
+    QTest::newRow("only a fraction") << ".5" << true;
+    QTest::newRow("empty: 0, as the field") << "" << true;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("nan") << "nan" << false;
+    QTest::newRow("inf") << "inf" << false;
+    QTest::newRow("hexadecimal") << "0x10" << false;
+    QTest::newRow("exponent") << "1e3" << false;
+    QTest::newRow("German decimal comma") << "1,5" << false;
+    QTest::newRow("two points") << "1.000.000" << false;
+    QTest::newRow("point alone") << "." << false;
+    QTest::newRow("sign") << "-5" << false;
+    QTest::newRow("unit after the number") << "1000MB" << false;
+    QTest::newRow("tab") << "1\t000" << false;
+}
+
+void TestHeadlessCheck::limitOption()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, accepted);
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--check"), QStringLiteral("--limit"), limit},
+          QStringList{QStringLiteral("--check"), QStringLiteral("--limit=") + limit}}) {
+        const ParsedCheckArguments parsed = ParseCheckArguments(arguments);
+        QCOMPARE(parsed.error.isEmpty(), accepted);
+        if (accepted)
+            QCOMPARE(parsed.options.limit, std::optional<QString>(limit));
+        else
+            QVERIFY2(parsed.error.startsWith(QStringLiteral("--limit ")), qPrintable(parsed.error));
+    }
 }
 
 void TestHeadlessCheck::json_data()
