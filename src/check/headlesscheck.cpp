@@ -132,7 +132,7 @@ int HeadlessCheck::run(const CheckOptions &options)
         return reportUnknown(reason, options.json);
     }
     const StatisticsResult &statistics = result.statistics;
-    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics, statistics.listing));
+    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics));
     return int(StatusOf(statistics));
 }
 

@@ -1,4 +1,5 @@
 #include "check/checkoptions.h"
+#include "check/checkreport.h"
 #include "check/headlesscheck.h"
 #include "mainwindow/versiontext.h"
 #include "settings/fieldstore.h"
@@ -89,6 +90,8 @@ private slots:
     void passwordFromStdin();
     void limitOption_data();
     void limitOption();
+    void pageTextInTextReport_data();
+    void pageTextInTextReport();
     void json_data();
     void json();
     void storedSettings_data();
@@ -318,6 +321,15 @@ void TestHeadlessCheck::statusAndListing_data()
         << checkArguments(QStringLiteral("abc")) << password << QByteArray() << c << 3
         << QByteArray("TRAFFIC UNKNOWN - --limit braucht eine Zahl von MB aus Ziffern, mit \".\" "
                       "vor Nachkommastellen (etwa 1000, 1 000 oder 1500.5)\n");
+    QTest::newRow("page text with escape sequences and bars")
+        << checkArguments(QStringLiteral("1000")) << password
+        << QByteArray("<table><tr><th>Traffic-Auswertung</th></tr><tr><th>Monat</th></tr>"
+                      "<tr><td>\x1b]0;Titel\x07Mai|2024</td><td>500</td><td>a\x1b[31mb</td></tr>"
+                      "</table>")
+        << c << 0
+        << QByteArray("TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
+                      "\xef\xbf\xbd]0;titel\xef\xbf\xbdmai\xc2\xa6" "2024 500 "
+                      "a\xef\xbf\xbd[31mb\r\n");
 }
 
 void TestHeadlessCheck::statusAndListing()
@@ -440,6 +452,51 @@ void TestHeadlessCheck::limitOption()
         else
             QVERIFY2(parsed.error.startsWith(QStringLiteral("--limit ")), qPrintable(parsed.error));
     }
+}
+
+// Page text reaches terminals and monitoring systems: it must not steer the
+// terminal nor start performance data.
+void TestHeadlessCheck::pageTextInTextReport_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");
+
+    const QString bad = QString(QChar::ReplacementCharacter);
+    QTest::newRow("plain text with umlauts") << "märz 2024" << "märz 2024";
+    QTest::newRow("window title (OSC, BEL)") << "\x1b]0;x\x07jan" << bad + "]0;x" + bad + "jan";
+    QTest::newRow("colour (CSI)") << "\x1b[31mjan" << bad + "[31mjan";
+    QTest::newRow("link (OSC 8, ST)")
+        << "\x1b]8;;http://x\x1b\\jan" << bad + "]8;;http://x" + bad + "\\jan";
+    QTest::newRow("C1 CSI and DEL")
+        << QStringLiteral("\u009b2J\u007fjan") << bad + "2J" + bad + "jan";
+    QTest::newRow("line breaks forging lines") << "jan\r\nfeb\v" << "jan" + bad + bad + "feb" + bad;
+    QTest::newRow("NUL") << QString(QChar(0)) + "jan" << bad + "jan";
+    QTest::newRow("bar, performance data in Nagios") << "a|b=1" << QStringLiteral("a\u00a6b=1");
+    QTest::newRow("no-break space stays")
+        << QStringLiteral("\u00a0jan") << QStringLiteral("\u00a0jan");
+}
+
+void TestHeadlessCheck::pageTextInTextReport()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    QCOMPARE(TerminalSafeText(cell), shown);
+
+    StatisticsResult result;
+    result.ok = true;
+    result.limit = 1000;
+    result.months = {{cell, QStringLiteral("1"), cell, 1}, {QStringLiteral("jan"), cell, cell, 2}};
+    result.currentTraffic = 2;
+    const QString report = QString::fromUtf8(TextReport(result));
+    QCOMPARE(report.count(u'|'), 1); // the separator of the performance data only
+    QCOMPARE(report.section(u'\n', 1),
+             shown + " 1 " + shown + "\r\njan " + shown + u' ' + shown + "\r\n");
+
+    // JSON escapes on its own and keeps the page text as it is.
+    const QJsonObject json = QJsonDocument::fromJson(JsonReport(result)).object();
+    QCOMPARE(json.value(QStringLiteral("months")).toArray().at(0).toObject().value(
+                 QStringLiteral("label")).toString(),
+             cell);
 }
 
 void TestHeadlessCheck::json_data()
