@@ -17,7 +17,9 @@
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -69,6 +71,23 @@ private:
     QIODevice &m_err;
 };
 
+// Where a check that ran out of time was waiting.
+QString StageText(InetCtrl::Stage stage)
+{
+    switch (stage) {
+    case InetCtrl::Stage::Connecting:
+        return QStringLiteral("beim Verbindungsaufbau");
+    case InetCtrl::Stage::Waiting:
+        return QStringLiteral("beim Warten auf die Antwort");
+    case InetCtrl::Stage::Receiving:
+        return QStringLiteral("beim Empfang der Daten");
+    case InetCtrl::Stage::Idle:
+        break;
+    }
+    // The transfer has ended and its result is still on its way.
+    return QStringLiteral("beim Auswerten der Daten");
+}
+
 } // namespace
 
 HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
@@ -111,7 +130,9 @@ int HeadlessCheck::run(const CheckOptions &options)
     }
 
     InetCtrl inet;
-    inet.setRequestTimeout(options.timeoutSeconds * 1000);
+    // The limit on the whole run below is the tighter one; two limits of
+    // the same length would race for which reason is reported.
+    inet.setRequestTimeout(0);
     applyStoredProxy(inet);
     CheckCycle cycle(inet);
     CheckResult result;
@@ -120,8 +141,25 @@ int HeadlessCheck::run(const CheckOptions &options)
         result = finished;
         loop.quit();
     });
+    // Monitoring systems give a plugin a fixed time, so --timeout bounds
+    // the whole check: a server that trickles a byte now and then must not
+    // keep it running.
+    QTimer wholeRun;
+    wholeRun.setSingleShot(true);
+    wholeRun.setTimerType(Qt::PreciseTimer);
+    QString timedOut;
+    QObject::connect(&wholeRun, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("Zeitlimit von %1 s überschritten (%2)")
+                       .arg(options.timeoutSeconds)
+                       .arg(StageText(inet.TransferStage()));
+        cycle.CancelTransfer();
+        loop.quit();
+    });
+    wholeRun.start(std::chrono::seconds(options.timeoutSeconds));
     cycle.StartTrafficRequest(request);
     loop.exec();
+    if (!timedOut.isEmpty())
+        return reportUnknown(timedOut, options.json);
 
     if (!result.ok()) {
         m_err.write((FailureMessageText().replace(u'\r', u'\n') + u'\n').toUtf8());

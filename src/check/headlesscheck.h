@@ -30,8 +30,8 @@ public:
 
     // Runs one check to its end and returns the exit code (TrafficStatus).
     // Needs a QCoreApplication; waits in a local event loop until the
-    // transfer has been evaluated or has failed. The transfer gives up after
-    // timeoutSeconds without any data from the server.
+    // transfer has been evaluated or has failed, or until timeoutSeconds
+    // have passed since the start, whatever the server does meanwhile.
     int run(const CheckOptions &options);
 
 private:

@@ -316,7 +316,14 @@ void TestHeadlessCheck::statusAndListing_data()
         << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout")
                                                     << QStringLiteral("1"))
         << password << QByteArray("stall") << c << 3
-        << notEvaluable + " (5: Der Server antwortet nicht mehr)\n";
+        << QByteArray("TRAFFIC UNKNOWN - Zeitlimit von 1 s überschritten (beim Warten auf die "
+                      "Antwort)\n");
+    // A byte every 0.7 s never lets the server fall silent for 2 s.
+    QTest::newRow("trickling server: --timeout limits the whole check")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout=2"))
+        << password << QByteArray("trickle") << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Zeitlimit von 2 s überschritten (beim Empfang der "
+                      "Daten)\n");
     QTest::newRow("--limit that is no number")
         << checkArguments(QStringLiteral("abc")) << password << QByteArray() << c << 3
         << QByteArray("TRAFFIC UNKNOWN - --limit braucht eine Zahl von MB aus Ziffern, mit \".\" "
@@ -344,6 +351,10 @@ void TestHeadlessCheck::statusAndListing()
         Response silent = Response::page(statisticsPage("500"));
         silent.stallAfter = 0;
         servePage(silent);
+    } else if (page == "trickle") {
+        Response trickling = Response::page(statisticsPage("500"));
+        trickling.trickleMs = 700;
+        servePage(trickling);
     } else if (!page.isNull()) {
         servePage(Response::page(page));
     }
