@@ -28,9 +28,9 @@ public:
     };
 
     // The most months the chart shows: ten years. More bars would be thinner
-    // than a pixel in a chart some 450 pixels wide, and a category axis grows
-    // slowly with each label, so a table of thousands of months is charted
-    // by its newest ones; the listing keeps every month.
+    // than a pixel in a chart some 450 pixels wide, and Qt's category axis
+    // compares each new label with all before it, so a table of thousands of
+    // months is charted by its newest ones; the listing keeps every month.
     static constexpr qsizetype kMaxChartedMonths = 120;
 
     explicit MyChart(QWidget *parent = nullptr);

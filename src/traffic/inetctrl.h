@@ -94,8 +94,9 @@ public:
     // one of Error. Neither this nor ResponseInfo ever holds the password or
     // a URL that could carry it.
     int ResponseCode() const;
-    Stage TransferStage() const;
     QString ResponseInfo() const;
+    // Idle unless a request runs.
+    Stage TransferStage() const;
 
     // Replaces the proxy configuration for the following requests.
     // QNetworkProxy::DefaultProxy (the initial setting) means the system's
