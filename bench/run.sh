@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, into build-bench/), runs all four and prints
+# Builds the benchmarks (Release, into build-bench/), runs all five and prints
 # one table of figures, goals and ratios, which also goes to bench/results.md.
 #
 #   bash bench/run.sh
@@ -298,6 +298,28 @@ row "4 Idle CPU, ${idle_seconds} s, $hidden_label" "$(idle_line "$work/idle-hidd
   "$(verdict "$(field idle_cpu_pct < "$work/idle-hidden.txt")" 0.5 strict)"
 row "4 Idle CPU, ${idle_seconds} s, window shown" "$(idle_line "$work/idle-shown.txt")" \
   "" "" "< 0.5 %" "$(verdict "$(field idle_cpu_pct < "$work/idle-shown.txt")" 0.5 strict)"
+
+# ---------------------------------------------------------------- 5. chart
+
+log "5. charting by number of months"
+QT_QPA_PLATFORM=offscreen "$bin/zevur-chartbench" --benchmark_repetitions=3 \
+  --benchmark_min_time=0.2 --benchmark_format=json \
+  --benchmark_out="$work/chart.json" --benchmark_out_format=json > /dev/null 2>&1
+# chart_ms NAME: CPU time per iteration (ms), the best of the repetitions.
+chart_ms() {
+  jq -r --arg n "$1" '[.benchmarks[] | select(.run_type == "iteration" and .run_name == $n)
+    | .cpu_time] | min' "$work/chart.json"
+}
+chart_base=$(chart_ms BM_ChartRows/120/1)
+for rows_count in 4000 700000; do
+  chart_same=$(chart_ms "BM_ChartRows/$rows_count/1")
+  ratio=$(calc "$chart_same / $chart_base")
+  row "5 Chart, $rows_count months all with the same label" "$(fmt 2 "$chart_same") ms" \
+    "120 months $(fmt 2 "$chart_base") ms" "$(fmt 2 "$ratio")x" "<= 3x" "$(verdict "$ratio" 3)"
+done
+largest=$(chart_ms BM_EvaluateAndChartLargestPage)
+row "5 Largest page (16 MiB, one short row after another) evaluated and charted" \
+  "$(fmt 1 "$largest") ms" "" "" "< 1000 ms" "$(verdict "$largest" 1000 strict)"
 
 # ---------------------------------------------------------------- table
 

@@ -49,6 +49,26 @@ std::optional<int> TimeoutSeconds(const QString &text)
     return seconds;
 }
 
+// What the limit field would read as intended: digits, optionally "." and
+// more digits, with blanks anywhere as the field skips them ("1 000"), or
+// nothing at all (0, as an empty field). The field reads "abc", "nan",
+// "0x10" or "1,5" as 0 or 1 without complaint, which on a command line
+// would turn a typing error into a definite status.
+bool IsPlainDecimalNumber(const QString &text)
+{
+    bool digitSeen = false;
+    bool pointSeen = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digitSeen = true;
+        else if (c == u'.' && !pointSeen)
+            pointSeen = true;
+        else if (c != u' ')
+            return false;
+    }
+    return digitSeen || !pointSeen;
+}
+
 // Stores one option; returns the reason when its value does not fit.
 QString Apply(Option option, const QString &value, CheckOptions &options)
 {
@@ -60,7 +80,13 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
     case Option::PasswordStdin: options.passwordStdin = true; break;
     case Option::Domain: options.domain = value; break;
     case Option::Login: options.login = value; break;
-    case Option::Limit: options.limit = value; break;
+    case Option::Limit:
+        if (!IsPlainDecimalNumber(value)) {
+            return QStringLiteral("--limit braucht eine Zahl von MB aus Ziffern, mit \".\" vor "
+                                  "Nachkommastellen (etwa 1000, 1 000 oder 1500.5)");
+        }
+        options.limit = value;
+        break;
     case Option::Timeout: {
         const std::optional<int> seconds = TimeoutSeconds(value);
         if (!seconds) {
@@ -151,9 +177,10 @@ QString CheckHelpText(const QString &programName)
                "  --domain HOST[:PORT]  Domain-Name (mit Port, wenn nicht 80)\n"
                "  --login NAME          Login\n"
                "  --password-stdin      Passwort aus der ersten Zeile der Standardeingabe\n"
-               "  --limit MB            monatliches Limit in MB (leer: 0)\n"
-               "  --timeout SEKUNDEN    aufgeben, wenn der Server so lange nichts sendet\n"
-               "                        (Vorgabe: %2)\n"
+               "  --limit MB            monatliches Limit in MB, etwa 1000 oder 1500.5\n"
+               "                        (leer: 0)\n"
+               "  --timeout SEKUNDEN    höchstens so lange prüfen, wie langsam der Server\n"
+               "                        auch sendet (Vorgabe: %2)\n"
                "  --json                ein JSON-Objekt statt Statuszeile und Liste\n"
                "  --help                diese Hilfe zeigen\n"
                "  --version             Version zeigen\n"

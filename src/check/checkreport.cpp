@@ -82,11 +82,27 @@ QString PerformanceNumber(float value)
     return QString::number(SignificantValue(value), 'f', QLocale::FloatingPointShortest);
 }
 
-QByteArray TextReport(const StatisticsResult &result, const QString &listing)
+QByteArray TextReport(const StatisticsResult &result)
 {
-    const QString line = kServiceName + u' ' + StatusName(StatusOf(result)) + QStringLiteral(" - ")
+    QString text = kServiceName + u' ' + StatusName(StatusOf(result)) + QStringLiteral(" - ")
         + HumanPart(result) + QStringLiteral(" | ") + PerformanceData(result) + u'\n';
-    return (line + listing).toUtf8();
+    for (const MonthRow &month : result.months) {
+        text += TerminalSafeText(month.label) + u' ' + TerminalSafeText(month.trafficCell) + u' '
+            + TerminalSafeText(month.thirdCell) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+QString TerminalSafeText(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7f && code <= 0x9f))
+            c = QChar::ReplacementCharacter;
+        else if (code == u'|')
+            c = QChar(0x00a6);
+    }
+    return text;
 }
 
 QByteArray JsonReport(const StatisticsResult &result)

@@ -32,11 +32,20 @@ QString PerformanceNumber(float value);
 
 // The status line and the listing of a successful evaluation, for example
 // "TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0"
-// and a line feed, then listing unchanged (it carries its own CR LF line
-// ends, as the window's listing does). The human part writes the numbers as
-// the window's messages do (the user's locale), the performance data in the
+// and a line feed, then one line per month as the window's listing has it
+// ("label traffic third", CR LF). The human part writes the numbers as the
+// window's messages do (the user's locale), the performance data in the
 // C locale. UTF-8.
-QByteArray TextReport(const StatisticsResult &result, const QString &listing);
+//
+// The cells are page text and go to terminals and monitoring systems, so
+// they pass through TerminalSafeText first.
+QByteArray TextReport(const StatisticsResult &result);
+
+// Page text made harmless for a terminal and for monitoring plugin output:
+// control characters (C0, DEL, C1), which could move the cursor, retitle
+// the window or forge lines, become U+FFFD; "|", which Nagios and Icinga
+// take as the start of performance data in any line, becomes U+00A6 "¦".
+QString TerminalSafeText(QString text);
 
 // One JSON object and a line feed: status, months (label and value, oldest
 // first), limit, current, percent (null when undefined).

@@ -15,7 +15,11 @@
 
 #include <QEventLoop>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -67,6 +71,23 @@ private:
     QIODevice &m_err;
 };
 
+// Where a check that ran out of time was waiting.
+QString StageText(InetCtrl::Stage stage)
+{
+    switch (stage) {
+    case InetCtrl::Stage::Connecting:
+        return QStringLiteral("beim Verbindungsaufbau");
+    case InetCtrl::Stage::Waiting:
+        return QStringLiteral("beim Warten auf die Antwort");
+    case InetCtrl::Stage::Receiving:
+        return QStringLiteral("beim Empfang der Daten");
+    case InetCtrl::Stage::Idle:
+        break;
+    }
+    // The transfer has ended and its result is still on its way.
+    return QStringLiteral("beim Auswerten der Daten");
+}
+
 } // namespace
 
 HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
@@ -91,9 +112,14 @@ int HeadlessCheck::run(const CheckOptions &options)
     request.domain = fields.take(DomainField, options.domain);
     request.limitField = fields.take(LimitField, options.limit);
     request.login = fields.take(LoginField, options.login);
-    request.password = fields.take(
-        PasswordField,
-        options.passwordStdin ? std::optional<QString>(passwordFromInput()) : std::nullopt);
+    std::optional<QString> passwordOption;
+    if (options.passwordStdin) {
+        const PasswordLine line = passwordFromInput();
+        if (!line.error.isEmpty())
+            return reportUnknown(line.error, options.json);
+        passwordOption = line.password;
+    }
+    request.password = fields.take(PasswordField, passwordOption);
 
     if (!CheckCycle::SettingsComplete(request)) {
         if (request.password.isEmpty() && !options.passwordStdin)
@@ -104,7 +130,9 @@ int HeadlessCheck::run(const CheckOptions &options)
     }
 
     InetCtrl inet;
-    inet.setRequestTimeout(options.timeoutSeconds * 1000);
+    // The limit on the whole run below is the tighter one; two limits of
+    // the same length would race for which reason is reported.
+    inet.setRequestTimeout(0);
     applyStoredProxy(inet);
     CheckCycle cycle(inet);
     CheckResult result;
@@ -113,8 +141,25 @@ int HeadlessCheck::run(const CheckOptions &options)
         result = finished;
         loop.quit();
     });
+    // Monitoring systems give a plugin a fixed time, so --timeout bounds
+    // the whole check: a server that trickles a byte now and then must not
+    // keep it running.
+    QTimer wholeRun;
+    wholeRun.setSingleShot(true);
+    wholeRun.setTimerType(Qt::PreciseTimer);
+    QString timedOut;
+    QObject::connect(&wholeRun, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("Zeitlimit von %1 s überschritten (%2)")
+                       .arg(options.timeoutSeconds)
+                       .arg(StageText(inet.TransferStage()));
+        cycle.CancelTransfer();
+        loop.quit();
+    });
+    wholeRun.start(std::chrono::seconds(options.timeoutSeconds));
     cycle.StartTrafficRequest(request);
     loop.exec();
+    if (!timedOut.isEmpty())
+        return reportUnknown(timedOut, options.json);
 
     if (!result.ok()) {
         m_err.write((FailureMessageText().replace(u'\r', u'\n') + u'\n').toUtf8());
@@ -125,7 +170,7 @@ int HeadlessCheck::run(const CheckOptions &options)
         return reportUnknown(reason, options.json);
     }
     const StatisticsResult &statistics = result.statistics;
-    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics, statistics.listing));
+    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics));
     return int(StatusOf(statistics));
 }
 
@@ -143,15 +188,30 @@ void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 }
 
 // The first line of the input without its line end, so that both
-// "echo secret |" and a password file with a final line break work.
-QString HeadlessCheck::passwordFromInput()
+// "echo secret |" and a password file with a final line break work. Only
+// kMaxPasswordBytes and a CR LF are ever read. The transfer sends the
+// password as UTF-8, so a line that is valid UTF-8 goes out byte for byte;
+// any other line is refused rather than sent as something else. So is a
+// NUL, which would cut the password short in many a program.
+HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
 {
-    QByteArray line = m_in.readLine();
+    // Room for the longest password, CR LF and the NUL that readLine adds.
+    QByteArray line(kMaxPasswordBytes + 3, '\0');
+    line.truncate(std::max<qint64>(0, m_in.readLine(line.data(), line.size())));
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromLocal8Bit(line);
+    const QString refused = QStringLiteral("Die Passwortzeile der Standardeingabe ");
+    if (line.size() > kMaxPasswordBytes)
+        return {{}, refused + QStringLiteral("ist länger als %1 Bytes").arg(kMaxPasswordBytes)};
+    if (line.contains('\0'))
+        return {{}, refused + QStringLiteral("enthält ein Nullzeichen")};
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString password = utf8.decode(line);
+    if (utf8.hasError())
+        return {{}, refused + QStringLiteral("ist kein gültiges UTF-8")};
+    return {password, {}};
 }
 
 int HeadlessCheck::reportUnknown(const QString &reason, bool json)

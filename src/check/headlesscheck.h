@@ -23,14 +23,24 @@ public:
     HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
                   const AppSettings &settings, QIODevice &in, QIODevice &out, QIODevice &err);
 
+    // The longest password line --password-stdin accepts, in bytes: far
+    // above any real password, and small enough that a runaway input can
+    // neither fill the memory nor end up as a huge request header.
+    static constexpr qint64 kMaxPasswordBytes = 4096;
+
     // Runs one check to its end and returns the exit code (TrafficStatus).
     // Needs a QCoreApplication; waits in a local event loop until the
-    // transfer has been evaluated or has failed. The transfer gives up after
-    // timeoutSeconds without any data from the server.
+    // transfer has been evaluated or has failed, or until timeoutSeconds
+    // have passed since the start, whatever the server does meanwhile.
     int run(const CheckOptions &options);
 
 private:
-    QString passwordFromInput();
+    struct PasswordLine {
+        QString password;
+        QString error; // why the line is refused, in German; empty when fine
+    };
+
+    PasswordLine passwordFromInput();
     void applyStoredProxy(InetCtrl &inet) const;
     int reportUnknown(const QString &reason, bool json);
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 #include <QStringList>
 #include <cstdio>
 
@@ -28,7 +29,10 @@ class StandardStreams {
 public:
     StandardStreams()
     {
-        in.open(stdin, QIODevice::ReadOnly);
+        // By descriptor and unbuffered: a line is then read byte by byte,
+        // never further than its end, and a NUL in it is kept (through a
+        // FILE * Qt reads lines with fgets, which ends them at a NUL).
+        in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered);
         out.open(stdout, QIODevice::WriteOnly);
         // Unbuffered, so that diagnostics keep their place among Qt's own.
         err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -3,10 +3,12 @@
 #include "common/messageboxes.h"
 #include "desktop/buildsettings.h"
 #include "desktop/fileexists.h"
-#include "desktop/shellopen.h"
+#include "desktop/shellopener.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -61,7 +63,9 @@ void OpenOnlineHelp(QString &path, bool confirm, const HelpLocations &where,
         boxes.inform(kHelpNotFound, MessageBoxes::Icon::Information);
         return;
     }
-    ShellOpen(opener, path, 0);
+    // A file it is: opened as one, even from a relative path, which the
+    // shell target would take for a web address.
+    opener.open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     if (confirm)
         boxes.inform(kHelpSent, MessageBoxes::Icon::Information);
 }

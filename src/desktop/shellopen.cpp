@@ -3,6 +3,7 @@
 #include "desktop/buildsettings.h"
 #include "desktop/shellopener.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -21,15 +22,19 @@ bool hasScheme(const QString &target)
 
 QUrl ShellTarget(const QString &target)
 {
-    const QFileInfo file(target);
-    if (!target.isEmpty() && file.exists())
-        return QUrl::fromLocalFile(file.absoluteFilePath());
+    if (QDir::isAbsolutePath(target) && QFileInfo::exists(target))
+        return QUrl::fromLocalFile(QDir::cleanPath(target));
     // Tolerant parsing keeps valid percent escapes as they are and encodes
     // only what is not allowed in an address, so an encoded mail subject
     // reaches the mail program decoded exactly once.
     if (hasScheme(target))
         return QUrl(target, QUrl::TolerantMode);
-    return QUrl(QStringLiteral("http://") + target, QUrl::TolerantMode);
+    return WebAddress(target);
+}
+
+QUrl WebAddress(const QString &bareAddress)
+{
+    return QUrl(QStringLiteral("http://") + bareAddress, QUrl::TolerantMode);
 }
 
 void ShellOpen(ShellOpener &opener, const QString &target, int /*showMode*/)
@@ -39,5 +44,5 @@ void ShellOpen(ShellOpener &opener, const QString &target, int /*showMode*/)
 
 void OpenMakerHomePage(ShellOpener &opener)
 {
-    ShellOpen(opener, kMakerHomePage, 0);
+    opener.open(WebAddress(kMakerHomePage));
 }

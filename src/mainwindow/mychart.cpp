@@ -5,7 +5,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QGraphicsLayout>
+#include <QHash>
 #include <QLineSeries>
+#include <QSet>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -46,13 +48,27 @@ QString categoryText(const QString &label)
 
 // A category axis drops repeated names, but two months may carry the same
 // label (or none). Invisible zero-width spaces keep every category apart.
+// Each text remembers how many spaces its last repeat got, so repeats cost
+// no search through the earlier ones; the set still catches a label that
+// already ends in such spaces.
 QStringList distinctCategories(const QList<MyChart::Row> &rows)
 {
     QStringList categories;
+    categories.reserve(rows.size());
+    QSet<QString> taken;
+    taken.reserve(rows.size());
+    QHash<QString, qsizetype> repeats;
     for (const MyChart::Row &row : rows) {
-        QString category = categoryText(row.label);
-        while (categories.contains(category))
-            category.append(QChar(0x200B));
+        const QString text = categoryText(row.label);
+        QString category = text;
+        if (taken.contains(category)) {
+            qsizetype &spaces = repeats[text];
+            do {
+                ++spaces;
+                category = text + QString(spaces, QChar(0x200B));
+            } while (taken.contains(category));
+        }
+        taken.insert(category);
         categories.append(category);
     }
     return categories;
@@ -118,13 +134,14 @@ void MyChart::buildChart()
 
 void MyChart::setRows(const QList<Row> &rows)
 {
-    m_rows = rows;
+    m_rows = rows.mid(std::max<qsizetype>(0, rows.size() - kMaxChartedMonths));
     QList<qreal> traffic;
-    for (const Row &row : rows)
+    traffic.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
         traffic.append(row.traffic);
     m_trafficSet->remove(0, m_trafficSet->count());
     m_trafficSet->append(traffic);
-    m_monthAxis->setCategories(distinctCategories(rows));
+    m_monthAxis->setCategories(distinctCategories(m_rows));
     updateLimitLine();
     updateValueAxis();
 }

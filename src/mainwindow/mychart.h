@@ -27,9 +27,16 @@ public:
         qreal limit = 0;
     };
 
+    // The most months the chart shows: ten years. More bars would be thinner
+    // than a pixel in a chart some 450 pixels wide, and Qt's category axis
+    // compares each new label with all before it, so a table of thousands of
+    // months is charted by its newest ones; the listing keeps every month.
+    static constexpr qsizetype kMaxChartedMonths = 120;
+
     explicit MyChart(QWidget *parent = nullptr);
 
-    // Replaces every row.
+    // Replaces every row with the last kMaxChartedMonths of rows (oldest
+    // first, so these are the newest months).
     void setRows(const QList<Row> &rows);
 
     int rowCount() const;

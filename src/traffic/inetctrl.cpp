@@ -213,14 +213,20 @@ void InetCtrl::Execute(const QString &domainField, const QString &login, const Q
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     // Qt's transfer time-out restarts with every byte received, so this ends
-    // a request only after that long without any progress.
+    // a request only after that long without any progress; 0 switches it off.
     request.setTransferTimeout(m_timeoutMs);
 
+    m_stage = Stage::Connecting;
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
-    connect(m_reply, &QNetworkReply::redirected, this,
-            [this](const QUrl &target) { m_currentUrl = target; });
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+        m_currentUrl = target;
+        m_stage = Stage::Connecting;
+    });
+    connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_stage = Stage::Waiting; });
+    connect(m_reply, &QNetworkReply::metaDataChanged, this,
+            [this] { m_stage = Stage::Receiving; });
 }
 
 bool InetCtrl::StillExecuting() const
@@ -250,6 +256,11 @@ bool InetCtrl::GetChunk(QString &chunk, int size, ReadError *error)
     chunk = m_body->mid(m_readPosition, qMax(size, 0));
     m_readPosition += chunk.size();
     return true;
+}
+
+InetCtrl::Stage InetCtrl::TransferStage() const
+{
+    return m_executing ? m_stage : Stage::Idle;
 }
 
 int InetCtrl::ResponseCode() const
@@ -304,6 +315,7 @@ void InetCtrl::onReadyRead()
 {
     if (!m_reply)
         return;
+    m_stage = Stage::Receiving;
     m_received += m_reply->readAll();
     if (m_received.size() > m_maxBodyBytes) {
         releaseReply();

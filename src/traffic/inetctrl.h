@@ -58,6 +58,15 @@ public:
         NotReadableError = 20, // GetChunk without a completed response
     };
 
+    // How far the running request has got, for a caller that gives up on
+    // it to say where it was waiting.
+    enum class Stage {
+        Idle,       // no request running
+        Connecting, // looking up the host and connecting (again after a redirect)
+        Waiting,    // the request is sent, nothing of the answer has come yet
+        Receiving,  // the answer is arriving
+    };
+
     struct ReadError {
         int number = NoError;
         QString description;
@@ -86,6 +95,8 @@ public:
     // a URL that could carry it.
     int ResponseCode() const;
     QString ResponseInfo() const;
+    // Idle unless a request runs.
+    Stage TransferStage() const;
 
     // Replaces the proxy configuration for the following requests.
     // QNetworkProxy::DefaultProxy (the initial setting) means the system's
@@ -97,9 +108,10 @@ public:
     // them (407) ends the request in state 11 with ProxyError.
     void setProxy(const QNetworkProxy &proxy);
 
-    // The inactivity time-out (kRequestTimeoutSeconds unless set): the
-    // headless check's --timeout, and shorter ones so tests of stalled
-    // servers run quickly. The window keeps the default.
+    // The inactivity time-out (kRequestTimeoutSeconds unless set; 0: none):
+    // shorter ones let tests of stalled servers run quickly, and the
+    // headless check, which limits its whole run, switches it off. The
+    // window keeps the default.
     void setRequestTimeout(int milliseconds);
     // For tests only: a smaller body limit, so oversized responses are quick.
     void setMaxBodyBytesForTest(qint64 bytes);
@@ -137,6 +149,7 @@ private:
     QString m_password;
     bool m_challengeAnswered = false;
     bool m_executing = false;
+    Stage m_stage = Stage::Idle;
     quint64 m_generation = 0;
     QByteArray m_received;
     QString m_contentType;

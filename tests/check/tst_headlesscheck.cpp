@@ -1,4 +1,6 @@
 #include "check/checkoptions.h"
+#include "check/checkreport.h"
+#include "check/headlesscheck.h"
 #include "mainwindow/versiontext.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
@@ -84,6 +86,12 @@ private slots:
     void helpAndVersion();
     void statusAndListing_data();
     void statusAndListing();
+    void passwordFromStdin_data();
+    void passwordFromStdin();
+    void limitOption_data();
+    void limitOption();
+    void pageTextInTextReport_data();
+    void pageTextInTextReport();
     void json_data();
     void json();
     void storedSettings_data();
@@ -265,11 +273,6 @@ void TestHeadlessCheck::statusAndListing_data()
         << QStringLiteral("de_DE.UTF-8") << 1
         << "TRAFFIC WARNING - 912,5 MB von 1000 MB (91 %) | traffic=912.5MB;900;1000;0\n"
                + listingOf("912,5");
-    QTest::newRow("password line with CR LF")
-        << checkArguments(QStringLiteral("1000")) << kPassword.toUtf8() + "\r\n"
-        << statisticsPage("500") << c << 0
-        << "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
-               + listingOf("500");
 
     const QByteArray notEvaluable = "TRAFFIC UNKNOWN - Daten können nicht ausgewertet werden";
     QTest::newRow("wrong password")
@@ -313,7 +316,27 @@ void TestHeadlessCheck::statusAndListing_data()
         << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout")
                                                     << QStringLiteral("1"))
         << password << QByteArray("stall") << c << 3
-        << notEvaluable + " (5: Der Server antwortet nicht mehr)\n";
+        << QByteArray("TRAFFIC UNKNOWN - Zeitlimit von 1 s überschritten (beim Warten auf die "
+                      "Antwort)\n");
+    // A byte every 0.7 s never lets the server fall silent for 2 s.
+    QTest::newRow("trickling server: --timeout limits the whole check")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--timeout=2"))
+        << password << QByteArray("trickle") << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Zeitlimit von 2 s überschritten (beim Empfang der "
+                      "Daten)\n");
+    QTest::newRow("--limit that is no number")
+        << checkArguments(QStringLiteral("abc")) << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - --limit braucht eine Zahl von MB aus Ziffern, mit \".\" "
+                      "vor Nachkommastellen (etwa 1000, 1 000 oder 1500.5)\n");
+    QTest::newRow("page text with escape sequences and bars")
+        << checkArguments(QStringLiteral("1000")) << password
+        << QByteArray("<table><tr><th>Traffic-Auswertung</th></tr><tr><th>Monat</th></tr>"
+                      "<tr><td>\x1b]0;Titel\x07Mai|2024</td><td>500</td><td>a\x1b[31mb</td></tr>"
+                      "</table>")
+        << c << 0
+        << QByteArray("TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
+                      "\xef\xbf\xbd]0;titel\xef\xbf\xbdmai\xc2\xa6" "2024 500 "
+                      "a\xef\xbf\xbd[31mb\r\n");
 }
 
 void TestHeadlessCheck::statusAndListing()
@@ -328,6 +351,10 @@ void TestHeadlessCheck::statusAndListing()
         Response silent = Response::page(statisticsPage("500"));
         silent.stallAfter = 0;
         servePage(silent);
+    } else if (page == "trickle") {
+        Response trickling = Response::page(statisticsPage("500"));
+        trickling.trickleMs = 700;
+        servePage(trickling);
     } else if (!page.isNull()) {
         servePage(Response::page(page));
     }
@@ -338,6 +365,149 @@ void TestHeadlessCheck::statusAndListing()
     QCOMPARE(run.out, out);
     QCOMPARE(run.exitCode, exitCode);
     verifyNoPassword(run, {kPassword, kWrongPassword});
+}
+
+// The first line of the standard input is the password, sent as the very
+// bytes read; a line that cannot be sent so is refused before any request.
+void TestHeadlessCheck::passwordFromStdin_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("password"); // what the server must receive; null: refused
+    QTest::addColumn<QByteArray>("reason");   // the UNKNOWN line when refused
+
+    const QByteArray longest(HeadlessCheck::kMaxPasswordBytes, 'p');
+    QTest::newRow("line feed") << QByteArray("Geheim-7731\n") << QByteArray("Geheim-7731")
+                               << QByteArray();
+    QTest::newRow("CR LF") << QByteArray("Geheim-7731\r\n") << QByteArray("Geheim-7731")
+                           << QByteArray();
+    QTest::newRow("no line end, only the first line")
+        << QByteArray("Geheim-7731\nzweite Zeile\n") << QByteArray("Geheim-7731") << QByteArray();
+    QTest::newRow("UTF-8 goes out byte for byte")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac") << QByteArray();
+    QTest::newRow("longest line, CR LF") << longest + "\r\n" << longest << QByteArray();
+    QTest::newRow("longest line without line end") << longest << longest << QByteArray();
+
+    const QByteArray tooLong = "TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe ist länger "
+                               "als 4096 Bytes\n";
+    QTest::newRow("one byte too long") << longest + "p\n" << QByteArray() << tooLong;
+    QTest::newRow("far too long, no line end")
+        << QByteArray(4 * 1024 * 1024, 'p') << QByteArray() << tooLong;
+    QTest::newRow("NUL inside")
+        << QByteArray("Geheim\0-7731\n", 13) << QByteArray()
+        << QByteArray("TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe enthält ein "
+                      "Nullzeichen\n");
+    QTest::newRow("Latin-1, not UTF-8")
+        << QByteArray("Gr\xfc\xdf\n") << QByteArray()
+        << QByteArray("TRAFFIC UNKNOWN - Die Passwortzeile der Standardeingabe ist kein gültiges "
+                      "UTF-8\n");
+}
+
+void TestHeadlessCheck::passwordFromStdin()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, reason);
+    Response page = Response::page(statisticsPage("500"));
+    m_server.setResponse(kPath, page.withBasicAuth(kLogin.toUtf8(), password));
+    m_server.clearRequests();
+
+    const Run run = runProgram(checkArguments(QStringLiteral("1000")), input);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    if (password.isNull()) {
+        QCOMPARE(run.out, reason);
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(m_server.requestCount(kPath), 0);
+        return;
+    }
+    QVERIFY2(run.out.startsWith("TRAFFIC OK - "), run.out.constData());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_server.requests().constLast().password, password);
+}
+
+void TestHeadlessCheck::limitOption_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("whole number") << "1000" << true;
+    QTest::newRow("blanks as the field skips them") << " 1 000 " << true;
+    QTest::newRow("decimal point") << "1500.5" << true;
+    QTest::newRow("only a fraction") << ".5" << true;
+    QTest::newRow("empty: 0, as the field") << "" << true;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("nan") << "nan" << false;
+    QTest::newRow("inf") << "inf" << false;
+    QTest::newRow("hexadecimal") << "0x10" << false;
+    QTest::newRow("exponent") << "1e3" << false;
+    QTest::newRow("German decimal comma") << "1,5" << false;
+    QTest::newRow("two points") << "1.000.000" << false;
+    QTest::newRow("point alone") << "." << false;
+    QTest::newRow("sign") << "-5" << false;
+    QTest::newRow("unit after the number") << "1000MB" << false;
+    QTest::newRow("tab") << "1\t000" << false;
+}
+
+void TestHeadlessCheck::limitOption()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, accepted);
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--check"), QStringLiteral("--limit"), limit},
+          QStringList{QStringLiteral("--check"), QStringLiteral("--limit=") + limit}}) {
+        const ParsedCheckArguments parsed = ParseCheckArguments(arguments);
+        QCOMPARE(parsed.error.isEmpty(), accepted);
+        if (accepted)
+            QCOMPARE(parsed.options.limit, std::optional<QString>(limit));
+        else
+            QVERIFY2(parsed.error.startsWith(QStringLiteral("--limit ")), qPrintable(parsed.error));
+    }
+}
+
+// Page text reaches terminals and monitoring systems: it must not steer the
+// terminal nor start performance data.
+void TestHeadlessCheck::pageTextInTextReport_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");
+
+    const QString bad = QString(QChar::ReplacementCharacter);
+    QTest::newRow("plain text with umlauts") << "märz 2024" << "märz 2024";
+    QTest::newRow("window title (OSC, BEL)") << "\x1b]0;x\x07jan" << bad + "]0;x" + bad + "jan";
+    QTest::newRow("colour (CSI)") << "\x1b[31mjan" << bad + "[31mjan";
+    QTest::newRow("link (OSC 8, ST)")
+        << "\x1b]8;;http://x\x1b\\jan" << bad + "]8;;http://x" + bad + "\\jan";
+    QTest::newRow("C1 CSI and DEL")
+        << QStringLiteral("\u009b2J\u007fjan") << bad + "2J" + bad + "jan";
+    QTest::newRow("line breaks forging lines") << "jan\r\nfeb\v" << "jan" + bad + bad + "feb" + bad;
+    QTest::newRow("NUL") << QString(QChar(0)) + "jan" << bad + "jan";
+    QTest::newRow("bar, performance data in Nagios") << "a|b=1" << QStringLiteral("a\u00a6b=1");
+    QTest::newRow("no-break space stays")
+        << QStringLiteral("\u00a0jan") << QStringLiteral("\u00a0jan");
+}
+
+void TestHeadlessCheck::pageTextInTextReport()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    QCOMPARE(TerminalSafeText(cell), shown);
+
+    StatisticsResult result;
+    result.ok = true;
+    result.limit = 1000;
+    result.months = {{cell, QStringLiteral("1"), cell, 1}, {QStringLiteral("jan"), cell, cell, 2}};
+    result.currentTraffic = 2;
+    const QString report = QString::fromUtf8(TextReport(result));
+    QCOMPARE(report.count(u'|'), 1); // the separator of the performance data only
+    QCOMPARE(report.section(u'\n', 1),
+             shown + " 1 " + shown + "\r\njan " + shown + u' ' + shown + "\r\n");
+
+    // JSON escapes on its own and keeps the page text as it is.
+    const QJsonObject json = QJsonDocument::fromJson(JsonReport(result)).object();
+    QCOMPARE(json.value(QStringLiteral("months")).toArray().at(0).toObject().value(
+                 QStringLiteral("label")).toString(),
+             cell);
 }
 
 void TestHeadlessCheck::json_data()

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -162,6 +164,16 @@ void HelpTest::shellTarget()
 {
     QFETCH(QString, target);
     QFETCH(QString, expected);
+    // A file or folder named like the address in the working folder must not
+    // take the address's place.
+    QTemporaryDir workingFolder;
+    QVERIFY(workingFolder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    createFile(target);
+
     RecordingShellOpener opener;
     ShellOpen(opener, target, 0);
     QCOMPARE(opener.opened.size(), 1);
@@ -194,6 +206,13 @@ void HelpTest::fileAndMailSubject()
 
 void HelpTest::makerHomePage()
 {
+    QTemporaryDir workingFolder;
+    QVERIFY(workingFolder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    createFile(kMakerHomePage); // a file named like the address
+
     RecordingShellOpener opener;
     OpenMakerHomePage(opener);
     QCOMPARE(opener.opened, QList<QUrl>{QUrl(QStringLiteral("http://") + kMakerHomePage)});

@@ -102,6 +102,7 @@ private slots:
     void chartFillsLayer();
     void showChart_data();
     void showChart();
+    void chartKeepsRepeatedLabelsApart_data();
     void chartKeepsRepeatedLabelsApart();
     void checkParts();
     void restoredFromMinimized();
@@ -627,14 +628,43 @@ void TestForm1Layout::showChart()
     QCOMPARE(chart->trafficValues(), QList<qreal>{800});
 }
 
+void TestForm1Layout::chartKeepsRepeatedLabelsApart_data()
+{
+    QTest::addColumn<QStringList>("labels"); // oldest first; the traffic is the index
+
+    QTest::newRow("repeated and empty labels") << QStringList{"januar", "januar", "", ""};
+    QTest::newRow("a label that already ends in a zero-width space")
+        << QStringList{"a", QStringLiteral("a\u200b"), "a", "a"};
+    QTest::newRow("4000 alike: the newest are charted, each apart")
+        << QStringList(4000, QStringLiteral("jan 2024"));
+    QStringList distinct;
+    for (int i = 0; i <= MyChart::kMaxChartedMonths; ++i)
+        distinct.append(QStringLiteral("m%1").arg(i));
+    QTest::newRow("one month more than charted: the oldest is left out") << distinct;
+    distinct.removeFirst();
+    QTest::newRow("as many as charted") << distinct;
+}
+
 void TestForm1Layout::chartKeepsRepeatedLabelsApart()
 {
+    QFETCH(QStringList, labels);
+    QList<MyChart::Row> rows;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        rows.append({labels[i], qreal(i), 5});
+    const qsizetype charted = std::min(labels.size(), MyChart::kMaxChartedMonths);
+    const qsizetype first = labels.size() - charted;
+    QList<qreal> newest;
+    for (qsizetype i = first; i < labels.size(); ++i)
+        newest.append(qreal(i));
+
     MyChart chart;
-    chart.setRows({{"januar", 1, 5}, {"januar", 2, 5}, {"", 3, 5}, {"", 4, 5}});
-    QCOMPARE(chart.rowCount(), 4);
-    QCOMPARE(chart.axisCategories().size(), 4);
-    QCOMPARE(chart.rowLabels(), (QStringList{"januar", "januar", "", ""}));
-    QCOMPARE(chart.trafficValues(), (QList<qreal>{1, 2, 3, 4}));
+    chart.setRows(rows);
+    QCOMPARE(chart.rowCount(), charted);
+    QCOMPARE(chart.rowLabels(), labels.mid(first));
+    QCOMPARE(chart.trafficValues(), newest);
+    const QStringList categories = chart.axisCategories();
+    QCOMPARE(categories.size(), charted);
+    QCOMPARE(QSet<QString>(categories.begin(), categories.end()).size(), charted);
 }
 
 void TestForm1Layout::checkParts()

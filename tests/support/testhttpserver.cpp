@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
@@ -279,7 +280,28 @@ void TestHttpServer::respond(QTcpSocket *socket, Connection &connection, const R
         startStream(socket, connection, response, closeAfter);
         return;
     }
+    if (response.trickleMs > 0) {
+        socket->write(head);
+        startTrickle(socket, connection, encodedBody(response), response.trickleMs);
+        return;
+    }
     send(socket, connection, head + encodedBody(response), response, closeAfter);
+}
+
+void TestHttpServer::startTrickle(QTcpSocket *socket, Connection &connection,
+                                  const QByteArray &body, int intervalMs)
+{
+    // Nothing else is answered on this connection while the body trickles.
+    connection.silent = true;
+    auto *timer = new QTimer(socket); // ends with the connection
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+        if (sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid(sent++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 // Sends data, or only its first stallAfter or resetAfter bytes.

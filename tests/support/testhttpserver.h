@@ -38,6 +38,10 @@ public:
         // A stall then keeps the connection open and silent; a reset aborts it.
         qsizetype stallAfter = -1;
         qsizetype resetAfter = -1;
+        // When above 0: status line and headers go out at once, then the
+        // body one byte every trickleMs milliseconds, so the client never
+        // waits long but the page takes for ever.
+        int trickleMs = 0;
         // When set (>= 0): the body is this many bytes of body repeated (of
         // "x" when body is empty), made while the client reads it, so that a
         // body of any size costs the server no memory. Stalls and resets do
@@ -127,6 +131,8 @@ private:
     void send(QTcpSocket *socket, Connection &connection, const QByteArray &data,
               const Response &response, bool closeAfter);
     static void resetConnection(QTcpSocket *socket);
+    void startTrickle(QTcpSocket *socket, Connection &connection, const QByteArray &body,
+                      int intervalMs);
 
     // A QSslServer for TLS; its pending connections are already encrypted.
     std::unique_ptr<QTcpServer> m_server;

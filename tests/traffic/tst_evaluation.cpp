@@ -94,6 +94,9 @@ void TestEvaluation::evaluate_data()
         << Page(Row("jan", "1", "")) + "<table>" + Row("feb", "2", "") + Row("mar", "3", "")
                + "</table>"
         << "" << true << QStringList{"jan"} << QList<float>{1} << 0.f;
+    QTest::newRow("a <th> cell in a month row ends a cell as <td> does")
+        << Page("<tr><th>Jan</th><td>5</td><th>x</th></tr>") << "" << true << QStringList{"jan"}
+        << QList<float>{5} << 0.f;
     QTest::newRow("two closed cells give an empty third")
         << Page("<tr><td>jan</td><td>7</td></tr>") << "" << true << QStringList{"jan"}
         << QList<float>{7} << 0.f;

@@ -91,6 +91,7 @@ void TestInetCtrl::statisticsUrl_data()
     QTest::newRow("host name") << "www.example.com" << "www.example.com" << 80;
     QTest::newRow("capitals") << "Example.COM" << "example.com" << 80;
     QTest::newRow("single label") << "localhost" << "localhost" << 80;
+    QTest::newRow("hyphen inside a label") << "my-site.example.com" << "my-site.example.com" << 80;
     QTest::newRow("ipv4 with port") << "127.0.0.1:8080" << "127.0.0.1" << 8080;
     QTest::newRow("ipv6") << "[::1]" << "::1" << 80;
     QTest::newRow("ipv6 with port") << "[::1]:81" << "::1" << 81;
@@ -253,27 +254,34 @@ void TestInetCtrl::errorsEndInStateError_data()
 {
     QTest::addColumn<Response>("response");
     QTest::addColumn<int>("code");
+    QTest::addColumn<int>("maxRequests"); // -1: not counted
 
-    QTest::newRow("not found") << Response::error(404, "Not Found", "<html>404</html>") << 404;
-    QTest::newRow("forbidden") << Response::error(403, "Forbidden") << 403;
-    QTest::newRow("server error") << Response::error(500, "Internal Server Error") << 500;
+    QTest::newRow("not found")
+        << Response::error(404, "Not Found", "<html>404</html>") << 404 << -1;
+    QTest::newRow("forbidden") << Response::error(403, "Forbidden") << 403 << -1;
+    QTest::newRow("server error") << Response::error(500, "Internal Server Error") << 500 << -1;
 
     Response stalled = Response::page(QByteArray(3000, 'x'));
     stalled.stallAfter = 100;
-    QTest::newRow("stalled body") << stalled << int(InetCtrl::TimeoutError);
+    QTest::newRow("stalled body") << stalled << int(InetCtrl::TimeoutError) << -1;
     Response reset = Response::page(QByteArray(3000, 'x'));
     reset.resetAfter = 100;
-    QTest::newRow("reset mid-body") << reset << -1;
+    QTest::newRow("reset mid-body") << reset << -1 << -1;
     QTest::newRow("body too large")
-        << Response::page(QByteArray(70000, 'x')) << int(InetCtrl::BodyTooLargeError);
-    QTest::newRow("redirect loop") << Response::redirect(kPath) << int(InetCtrl::TooManyRedirectsError);
+        << Response::page(QByteArray(70000, 'x')) << int(InetCtrl::BodyTooLargeError) << -1;
+    // Qt resends a request now and then on its own, hence a few more
+    // requests than kMaxRedirects, but never an endless run of them.
+    QTest::newRow("redirect loop: a bounded number of requests")
+        << Response::redirect(kPath) << int(InetCtrl::TooManyRedirectsError) << 20;
 }
 
 void TestInetCtrl::errorsEndInStateError()
 {
     QFETCH(Response, response);
     QFETCH(int, code);
+    QFETCH(int, maxRequests);
     m_server->setResponse(kPath, response);
+    m_server->clearRequests();
     m_inet->setRequestTimeout(500);
     m_inet->setMaxBodyBytesForTest(65536);
 
@@ -288,6 +296,9 @@ void TestInetCtrl::errorsEndInStateError()
     QVERIFY(!m_inet->ResponseInfo().contains(QLatin1String("127.0.0.1")));
     QString chunk;
     QVERIFY(!m_inet->GetChunk(chunk));
+    if (maxRequests >= 0)
+        QVERIFY2(m_server->requestCount(kPath) <= maxRequests,
+                 QByteArray::number(m_server->requestCount(kPath)).constData());
 }
 
 void TestInetCtrl::refusedConnection()
