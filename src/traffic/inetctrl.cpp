@@ -97,6 +97,13 @@ int defaultPort(const QUrl &url)
     return url.port(url.scheme() == QLatin1String("https") ? 443 : InetCtrl::kRemotePort);
 }
 
+// The statuses that Qt follows as redirects.
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307
+        || status == 308;
+}
+
 QString httpStatusInfo(int status)
 {
     return QStringLiteral("Der Server antwortet mit dem HTTP-Status %1").arg(status);
@@ -200,18 +207,32 @@ void InetCtrl::Execute(const QString &domainField, const QString &login, const Q
         return;
     }
     m_origin = *url;
-    m_currentUrl = *url;
+    m_redirects = 0;
     m_login = login;
     m_password = password;
 
     // Credentials and connections of an earlier check must not be reused:
     // the user may have changed login or password since.
     m_manager->clearAccessCache();
+    startHop(*url);
+}
 
-    QNetworkRequest request(*url);
+void InetCtrl::startHop(const QUrl &url)
+{
+    m_currentUrl = url;
+    m_challengeAnswered = false;
+    m_received.clear();
+
+    // Built afresh for every hop: a hand-made header would otherwise travel
+    // along with Qt's own redirects, wherever they lead.
+    QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (IsCredentialOrigin(m_origin, url)) {
+        // UTF-8, as browsers and curl send it; Qt would only offer Latin-1.
+        request.setRawHeader("Authorization",
+                             "Basic " + (m_login.toUtf8() + ':' + m_password.toUtf8()).toBase64());
+    }
     // Qt's transfer time-out restarts with every byte received, so this ends
     // a request only after that long without any progress; 0 switches it off.
     request.setTransferTimeout(m_timeoutMs);
@@ -220,10 +241,6 @@ void InetCtrl::Execute(const QString &domainField, const QString &login, const Q
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-        m_currentUrl = target;
-        m_stage = Stage::Connecting;
-    });
     connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_stage = Stage::Waiting; });
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
             [this] { m_stage = Stage::Receiving; });
@@ -296,8 +313,9 @@ void InetCtrl::setMaxBodyBytesForTest(qint64 bytes)
 
 void InetCtrl::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    // One answer per request: a second challenge means the credentials were
-    // refused, and the 401 then ends the request instead of a loop.
+    // One answer per request (per hop): a second challenge means the
+    // credentials were refused, and the 401 then ends the request instead of
+    // a loop.
     if (reply != m_reply || m_challengeAnswered)
         return;
     if (!IsCredentialOrigin(m_origin, m_currentUrl) || !IsCredentialOrigin(m_origin, reply->url()))
@@ -308,7 +326,6 @@ void InetCtrl::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *au
     authenticator->setUser(QString::fromLatin1(m_login.toUtf8()));
     authenticator->setPassword(QString::fromLatin1(m_password.toUtf8()));
     m_challengeAnswered = true;
-    forgetCredentials();
 }
 
 void InetCtrl::onReadyRead()
@@ -334,6 +351,7 @@ void InetCtrl::onFinished()
     const QNetworkReply::NetworkError error = m_reply->error();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QByteArray location = m_reply->rawHeader("Location");
     releaseReply();
 
     if (m_received.size() > m_maxBodyBytes) {
@@ -342,6 +360,40 @@ void InetCtrl::onFinished()
                         QStringLiteral("Die Antwort ist größer als %1 Bytes").arg(m_maxBodyBytes));
         return;
     }
+    if (error != QNetworkReply::NoError || !isRedirectStatus(status)) {
+        finishWithNetworkError(error, status);
+        return;
+    }
+    // The checks, and their order, that Qt applies to the redirects it
+    // follows itself.
+    QUrl target = QUrl::fromEncoded(location);
+    if (!target.isValid()) {
+        finishWithNetworkError(QNetworkReply::ProtocolUnknownError, 0);
+        return;
+    }
+    if (m_redirects >= kMaxRedirects) {
+        finishWithNetworkError(QNetworkReply::TooManyRedirectsError, 0);
+        return;
+    }
+    if (target.isRelative())
+        target = m_currentUrl.resolved(target);
+    const QString scheme = target.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        finishWithNetworkError(QNetworkReply::ProtocolUnknownError, 0);
+        return;
+    }
+    if (m_currentUrl.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        finishWithNetworkError(QNetworkReply::InsecureRedirectError, 0);
+        return;
+    }
+    ++m_redirects;
+    startHop(target);
+}
+
+// Maps the end of the last hop to ResponseCode and ResponseInfo.
+void InetCtrl::finishWithNetworkError(int networkError, int status)
+{
+    const auto error = QNetworkReply::NetworkError(networkError);
     switch (error) {
     case QNetworkReply::TooManyRedirectsError:
         finishWithError(TooManyRedirectsError, QStringLiteral("Zu viele Weiterleitungen"));

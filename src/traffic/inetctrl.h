@@ -18,10 +18,13 @@ class QNetworkReply;
 // GetChunk, 11 on any error, which ResponseCode and ResponseInfo then describe.
 //
 // The request is built from its parts, never from a URL text: scheme http,
-// the domain field as host (and port), the fixed path. Login and password are
-// handed to the server only when it asks for them (basic or digest
-// authentication) and only for the origin of the request, so neither the
-// domain field nor a redirect can send them elsewhere.
+// the domain field as host (and port), the fixed path. Login and password go
+// with the first request as basic credentials, as curl --user sends them, so
+// a check costs one exchange; a server that still asks (digest, or a refused
+// basic login) gets them once more through its challenge. Redirects are
+// followed here, hop by hop, and each hop carries the credentials only when
+// it goes to the origin of the request, so neither the domain field nor a
+// redirect can send them elsewhere.
 //
 // HTTP error statuses (400 and above, e.g. a refused login) end in state 11
 // with the status as ResponseCode; the server's error page is not offered.
@@ -130,9 +133,11 @@ signals:
     void StateChanged(int state);
 
 private:
+    void startHop(const QUrl &url);
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onReadyRead();
     void onFinished();
+    void finishWithNetworkError(int error, int status);
     void finishWithError(int code, const QString &info);
     void finishComplete();
     void releaseReply();
@@ -145,6 +150,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_origin;
     QUrl m_currentUrl; // after redirects
+    int m_redirects = 0;
     QString m_login;
     QString m_password;
     bool m_challengeAnswered = false;

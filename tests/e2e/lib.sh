@@ -118,9 +118,8 @@ start_site() {
   : >"$SITE_DIR/access.log"
 }
 
-# Requests that got the page with this user's credentials. Qt asks without
-# credentials first and repeats the request after the 401; only the answered
-# one counts.
+# Requests that got the page with this user's credentials. The credentials go
+# with the first request, so a check is one such request.
 authenticated_fetches() {
   awk -v user="$1" '$3 == user && $9 == 200 && $7 == "/logs/traffic.html"' "$SITE_DIR/access.log" | wc -l
 }

@@ -200,8 +200,8 @@ struct Site {
                                       .withBasicAuth(kLogin.toUtf8(), kPassword.toUtf8()));
     }
 
-    // Requests that carried the credentials (the first, unauthenticated one
-    // of each check is answered with 401).
+    // Requests that carried the credentials: one per check that reached the
+    // server, since they go with its first request.
     int checks() const
     {
         int count = 0;

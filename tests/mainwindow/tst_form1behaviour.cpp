@@ -931,7 +931,7 @@ void TestForm1Behaviour::failingChecksNeverStackBoxes()
     }
     QCOMPARE(nesting.deepest, 1);
     QCOMPARE(requestsWhileOpen, 0);
-    QCOMPARE(site.server.requests().size(), 3 * 2); // each check: challenged, then refused
+    QCOMPARE(site.server.requests().size(), 3 * 2); // each check: refused, answered once more, refused
     QVERIFY(program.state.AutoStartMode);
 }
 
@@ -957,7 +957,7 @@ void TestForm1Behaviour::slowTransferKeepsRetrying()
     QVERIFY(!program.state.AutoCheckStarted);
     program.tick();
     QTRY_VERIFY(!program.state.AutoStartMode);
-    QCOMPARE(site.checks(), 1);
+    QCOMPARE(site.checks(), 2); // the stalled one and the one that succeeded
     QCOMPARE(program.boxes.shown.size(), 1);
 }
 

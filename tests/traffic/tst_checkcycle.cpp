@@ -140,13 +140,13 @@ void TestCheckCycle::statusSequence_data()
 
     const QByteArray page = statisticsPage("500");
     QTest::newRow("statistics page")
-        << page << "" << kPassword << QStringList{kStarting, kReceiving, kComplete} << 2 << 0;
+        << page << "" << kPassword << QStringList{kStarting, kReceiving, kComplete} << 1 << 0;
     QTest::newRow("empty body")
         << QByteArray() << "" << kPassword
-        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2 << 0;
+        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 1 << 0;
     QTest::newRow("not the statistics page")
         << QByteArray("<html>Anmeldung</html>") << "" << kPassword
-        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 2 << 0;
+        << QStringList{kStarting, kReceiving, kComplete, kFailed} << 1 << 0;
     QTest::newRow("wrong password: one retry")
         << page << "" << "falsch" << QStringList{kStarting, kFailed} << 2 << 401;
     QTest::newRow("refused connection")

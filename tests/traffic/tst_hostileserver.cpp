@@ -408,8 +408,9 @@ void TestHostileServer::wrongPasswordIsTriedOnce()
     verifyFailureShown();
     verifyNothingElseTouched();
     QCOMPARE(m_inet->ResponseCode(), 401);
+    // Sent with the first request, answered once more on its 401.
     QCOMPARE(m_server->requestCount(kPath), 2);
-    QVERIFY(!m_server->requests()[0].hasBasicCredentials);
+    QCOMPARE(m_server->requests()[0].password, kPassword.toUtf8());
     QCOMPARE(m_server->requests()[1].password, kPassword.toUtf8());
     // Nothing more arrives later either.
     QTest::qWait(200);
@@ -443,7 +444,9 @@ void TestHostileServer::redirectElsewhereGetsNoCredentials()
     verifyFailureShown();
     verifyNothingElseTouched();
     QCOMPARE(m_inet->ResponseCode(), 401);
-    QCOMPARE(m_server->requests().constLast().hasBasicCredentials, originAsksFirst);
+    // The origin gets them with its one request, whether it asks or not.
+    QCOMPARE(m_server->requestCount(kPath), 1);
+    QVERIFY(m_server->requests().constFirst().hasBasicCredentials);
     QVERIFY(!elsewhere.requests().isEmpty());
     for (const TestHttpServer::Request &request : elsewhere.requests())
         QVERIFY(request.authorization.isEmpty());
@@ -497,9 +500,10 @@ void TestHostileServer::redirectToHttpsOnSameHost()
     QVERIFY(runCheck());
     verifyNothingElseTouched();
     QCOMPARE(states.size(), 1);
-    // The origin redirects without asking for a login, so it never gets one.
+    const QByteArray header = "Basic " + (kLogin + u':' + kPassword).toUtf8().toBase64();
+    // The origin gets the login with its one request, as curl --user sends it.
     QCOMPARE(m_server->requests().size(), 1);
-    QVERIFY(m_server->requests()[0].authorization.isEmpty());
+    QCOMPARE(m_server->requests()[0].authorization, header);
     if (!trusted) {
         QCOMPARE(states[0][0].toInt(), InetCtrl::StateError);
         verifyFailureShown();
@@ -511,11 +515,8 @@ void TestHostileServer::redirectToHttpsOnSameHost()
     QCOMPARE(m_record->statusTexts.constLast(), kComplete);
     QCOMPARE(m_record->successes().size(), 1);
     QCOMPARE(m_record->successes()[0].currentTraffic, 500.0f);
-    QCOMPARE(secure.requests().size(), 2);
-    QVERIFY(secure.requests()[0].authorization.isEmpty());
-    const QByteArray answer = secure.requests()[1].authorization;
-    QVERIFY(answer.startsWith("Basic "));
-    QCOMPARE(QByteArray::fromBase64(answer.mid(6)), (kLogin + u':' + kPassword).toUtf8());
+    QCOMPARE(secure.requests().size(), 1);
+    QCOMPARE(secure.requests()[0].authorization, header);
 }
 
 // 100 000 months are all evaluated, and the evaluation lets the event loop

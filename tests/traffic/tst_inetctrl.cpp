@@ -15,6 +15,12 @@ const QByteArray kPath = "/logs/traffic.html";
 const QString kLogin = QStringLiteral("kunde");
 const QString kPassword = QStringLiteral("Geheim-7731");
 
+// The header as curl --user builds it: base64 of the UTF-8 bytes.
+QByteArray basicHeader(const QString &login, const QString &password)
+{
+    return "Basic " + (login.toUtf8() + ':' + password.toUtf8()).toBase64();
+}
+
 // Runs one Execute to its end and returns the reported state (0: none).
 int runTransfer(InetCtrl &inet, const QString &domain, const QString &login = kLogin,
                 const QString &password = kPassword)
@@ -64,6 +70,8 @@ private slots:
     void noCredentialsToAnotherPort_data();
     void noCredentialsToAnotherPort();
     void sameOriginRedirectKeepsCredentials();
+    void credentialsOnlyOnOriginHops_data();
+    void credentialsOnlyOnOriginHops();
     void decodesByDeclaredCharset_data();
     void decodesByDeclaredCharset();
     void cancelReportsNothing();
@@ -227,14 +235,14 @@ void TestInetCtrl::credentialsArriveExactly()
     QCOMPARE(runTransfer(*m_inet, m_server->authority(), login, password),
              InetCtrl::StateComplete);
     QCOMPARE(readAll(*m_inet), QStringLiteral("<html>ok</html>"));
-    for (const TestHttpServer::Request &request : m_server->requests()) {
-        QCOMPARE(request.path, kPath);
-        QCOMPARE(request.host, m_server->authority().toLatin1());
-    }
-    const TestHttpServer::Request last = m_server->requests().constLast();
-    QVERIFY(last.hasBasicCredentials);
-    QCOMPARE(last.user, login.toUtf8());
-    QCOMPARE(last.password, password.toUtf8());
+    // One exchange: the first request already carries the credentials.
+    QCOMPARE(m_server->requests().size(), 1);
+    const TestHttpServer::Request first = m_server->requests().constFirst();
+    QCOMPARE(first.path, kPath);
+    QCOMPARE(first.host, m_server->authority().toLatin1());
+    QCOMPARE(first.authorization, basicHeader(login, password));
+    QCOMPARE(first.user, login.toUtf8());
+    QCOMPARE(first.password, password.toUtf8());
 }
 
 void TestInetCtrl::wrongPasswordIsTriedOnce()
@@ -245,9 +253,11 @@ void TestInetCtrl::wrongPasswordIsTriedOnce()
     QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateError);
     QCOMPARE(m_inet->ResponseCode(), 401);
     QVERIFY(!m_inet->ResponseInfo().contains(kPassword));
-    // The first request gets the challenge, the second carries the password.
+    // The first request carries the password, its 401 is answered once
+    // through the challenge, and the second 401 ends it.
     QCOMPARE(m_server->requestCount(kPath), 2);
-    QCOMPARE(m_server->requests().constLast().password, kPassword.toUtf8());
+    for (const TestHttpServer::Request &request : m_server->requests())
+        QCOMPARE(request.password, kPassword.toUtf8());
 }
 
 void TestInetCtrl::errorsEndInStateError_data()
@@ -269,10 +279,9 @@ void TestInetCtrl::errorsEndInStateError_data()
     QTest::newRow("reset mid-body") << reset << -1 << -1;
     QTest::newRow("body too large")
         << Response::page(QByteArray(70000, 'x')) << int(InetCtrl::BodyTooLargeError) << -1;
-    // Qt resends a request now and then on its own, hence a few more
-    // requests than kMaxRedirects, but never an endless run of them.
-    QTest::newRow("redirect loop: a bounded number of requests")
-        << Response::redirect(kPath) << int(InetCtrl::TooManyRedirectsError) << 20;
+    QTest::newRow("redirect loop: the first request and kMaxRedirects more")
+        << Response::redirect(kPath) << int(InetCtrl::TooManyRedirectsError)
+        << 1 + InetCtrl::kMaxRedirects;
 }
 
 void TestInetCtrl::errorsEndInStateError()
@@ -334,7 +343,9 @@ void TestInetCtrl::noCredentialsToAnotherPort()
 
     QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateError);
     QCOMPARE(m_inet->ResponseCode(), 401);
-    QCOMPARE(m_server->requests().constLast().hasBasicCredentials, originAsksFirst);
+    // The origin gets them with its one request, whether it asks or not.
+    QCOMPARE(m_server->requestCount(kPath), 1);
+    QVERIFY(m_server->requests().constFirst().hasBasicCredentials);
     QVERIFY(!other.requests().isEmpty());
     for (const TestHttpServer::Request &request : other.requests())
         QVERIFY(request.authorization.isEmpty());
@@ -350,6 +361,56 @@ void TestInetCtrl::sameOriginRedirectKeepsCredentials()
     QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateComplete);
     QCOMPARE(readAll(*m_inet), QStringLiteral("<html>neu</html>"));
     QVERIFY(m_server->requests().constLast().hasBasicCredentials);
+}
+
+void TestInetCtrl::credentialsOnlyOnOriginHops_data()
+{
+    // %1: the origin's port, %2: the port of another server. Both serve an
+    // open page at /ende; the other one sends /zurueck back to the origin.
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("originRequests");
+    QTest::addColumn<int>("otherRequests");
+
+    QTest::newRow("same origin, relative") << "/ende" << 2 << 0;
+    QTest::newRow("same origin, absolute") << "http://127.0.0.1:%1/ende" << 2 << 0;
+    QTest::newRow("other port") << "http://127.0.0.1:%2/ende" << 1 << 1;
+    // The origin's server, but not under the origin's name.
+    QTest::newRow("other host name, same port") << "http://localhost:%1/ende" << 2 << 0;
+    QTest::newRow("other port, then back to the origin")
+        << "http://127.0.0.1:%2/zurueck" << 2 << 1;
+}
+
+// Every hop is judged on its own: requests to the origin carry the header
+// from their first byte on, all others never see it.
+void TestInetCtrl::credentialsOnlyOnOriginHops()
+{
+    QFETCH(QString, location);
+    QFETCH(int, originRequests);
+    QFETCH(int, otherRequests);
+    TestHttpServer other;
+    QVERIFY(other.listen());
+    const QByteArray target = location.toLatin1()
+                                  .replace("%1", QByteArray::number(m_server->port()))
+                                  .replace("%2", QByteArray::number(other.port()));
+    m_server->setResponse(kPath, Response::redirect(target));
+    m_server->setResponse("/ende", Response::page("<html>ende</html>"));
+    other.setResponse("/ende", Response::page("<html>ende</html>"));
+    other.setResponse("/zurueck", Response::redirect(m_server->url("/ende")));
+
+    QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateComplete);
+    QCOMPARE(readAll(*m_inet), QStringLiteral("<html>ende</html>"));
+
+    const QByteArray origin = m_server->authority().toLatin1();
+    QCOMPARE(m_server->requests().size(), originRequests);
+    QCOMPARE(other.requests().size(), otherRequests);
+    QList<TestHttpServer::Request> all = m_server->requests();
+    all += other.requests();
+    QCOMPARE(m_server->requests().constFirst().path, kPath);
+    for (const TestHttpServer::Request &request : all) {
+        const bool toOrigin = request.localPort == m_server->port() && request.host == origin;
+        QCOMPARE(request.authorization,
+                 toOrigin ? basicHeader(kLogin, kPassword) : QByteArray());
+    }
 }
 
 void TestInetCtrl::decodesByDeclaredCharset_data()

@@ -211,7 +211,7 @@ void TestTransferProxy::check()
     QCOMPARE(m_record->successes().size(), evaluated ? 1 : 0);
     if (evaluated) {
         QCOMPARE(m_record->successes()[0].months.size(), 2);
-        QCOMPARE(m_server->requests().size(), 2); // challenged, then answered
+        QCOMPARE(m_server->requests().size(), 1); // the credentials go with the first request
         const TestHttpServer::Request last = m_server->requests().constLast();
         QCOMPARE(last.user, kLogin.toUtf8());
         QCOMPARE(last.password, kPassword.toUtf8());
@@ -223,7 +223,7 @@ void TestTransferProxy::check()
         QVERIFY(m_server->requests().isEmpty());
     }
     if (viaProxy) {
-        const QList<QByteArray> expected(2, m_server->url(kPath));
+        const QList<QByteArray> expected(1, m_server->url(kPath));
         QCOMPARE(m_proxy->targets(), expected);
         for (const TestHttpProxy::Request &request : m_proxy->requests())
             QVERIFY(request.proxyAuthorization.isEmpty());
@@ -235,7 +235,8 @@ void TestTransferProxy::check()
 }
 
 // No proxy credentials are configured: the login for the statistics page
-// belongs to the web server and is never offered to the proxy.
+// belongs to the web server and is never offered to the proxy as its own
+// login; it only travels in the request the proxy is asked to pass on.
 void TestTransferProxy::proxyAskingForCredentialsGetsNone()
 {
     m_proxy->setRequireProxyAuth(true);
@@ -247,7 +248,8 @@ void TestTransferProxy::proxyAskingForCredentialsGetsNone()
     QCOMPARE(m_record->results.constLast().errorCode, int(InetCtrl::ProxyError));
     QCOMPARE(m_proxy->requests().size(), 1);
     QVERIFY(m_proxy->requests()[0].proxyAuthorization.isEmpty());
-    QVERIFY(m_proxy->requests()[0].authorization.isEmpty());
+    QCOMPARE(m_proxy->requests()[0].authorization,
+             "Basic " + (kLogin + u':' + kPassword).toUtf8().toBase64());
     QVERIFY(m_server->requests().isEmpty());
 }
 
