@@ -154,6 +154,7 @@ private slots:
     void redirectElsewhereGetsNoCredentials();
     void redirectToHttpsOnSameHost_data();
     void redirectToHttpsOnSameHost();
+    void redirectBackToHttpIsRefused();
     void hundredThousandMonths();
 
 private:
@@ -517,6 +518,35 @@ void TestHostileServer::redirectToHttpsOnSameHost()
     QCOMPARE(m_record->successes()[0].currentTraffic, 500.0f);
     QCOMPARE(secure.requests().size(), 1);
     QCOMPARE(secure.requests()[0].authorization, header);
+}
+
+// Once on https, a redirect back to http is refused before anything is sent
+// there; the https hop on another port gets no credentials either.
+void TestHostileServer::redirectBackToHttpIsRefused()
+{
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::optional<QSslConfiguration> serverTls =
+        makeServerCertificate(dir.path(), QStringLiteral("server"));
+    QVERIFY2(serverTls, "openssl could not make a certificate");
+    TestHttpServer secure;
+    QVERIFY(secure.listenTls(*serverTls));
+    QSslConfiguration processTls = QSslConfiguration::defaultConfiguration();
+    processTls.addCaCertificate(serverTls->localCertificate());
+    QSslConfiguration::setDefaultConfiguration(processTls);
+    makeCheck();
+    m_server->setResponse(kPath, Response::redirect(secure.url(kPath)));
+    secure.setResponse(kPath, Response::redirect(m_server->url("/zurueck")));
+    m_server->setResponse("/zurueck", protectedResponse(Response::page(statisticsPage())));
+
+    QVERIFY(runCheck());
+    verifyFailureShown();
+    verifyNothingElseTouched();
+    QCOMPARE(m_inet->ResponseCode(), int(InetCtrl::InsecureRedirectError));
+    QCOMPARE(secure.requests().size(), 1);
+    QVERIFY(secure.requests()[0].authorization.isEmpty());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests()[0].path, kPath);
 }
 
 // 100 000 months are all evaluated, and the evaluation lets the event loop

@@ -282,6 +282,9 @@ void TestInetCtrl::errorsEndInStateError_data()
     QTest::newRow("redirect loop: the first request and kMaxRedirects more")
         << Response::redirect(kPath) << int(InetCtrl::TooManyRedirectsError)
         << 1 + InetCtrl::kMaxRedirects;
+    QTest::newRow("redirect to another scheme")
+        << Response::redirect("ftp://127.0.0.1/logs/traffic.html") << int(InetCtrl::NetworkError)
+        << 1;
 }
 
 void TestInetCtrl::errorsEndInStateError()
