@@ -6,9 +6,11 @@
 //   warm   one InetCtrl for all checks, as the window keeps it
 //   curl   curl --user: sends the credentials with the first request
 //   curl-anyauth  curl --anyauth: asks first and answers the 401, as Qt does
-//   qnam-challenge  the bare Qt floor of InetCtrl: QNetworkAccessManager,
-//                   credentials on the 401, the body read at the end
-//   qnam-preemptive the same with a hand-made Authorization header (one request)
+//                 on its own
+//   qnam-challenge  bare QNetworkAccessManager, credentials on the 401 (two
+//                   requests), the body read at the end
+//   qnam-preemptive the same with a hand-made Authorization header (one
+//                   request): the bare Qt floor of InetCtrl
 // plus the very first check of the process, once.
 //
 //   zevur-checkbench --domain 127.0.0.1:PORT --login L --password P [--runs N]
