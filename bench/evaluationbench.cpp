@@ -76,7 +76,7 @@ BENCHMARK(BM_Evaluate)->Apply(Sizes);
 
 int main(int argc, char **argv)
 {
-    // The event pump needs an application object, as in the window.
+    // An application object, as the program has one around the evaluation.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
