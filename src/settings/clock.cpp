@@ -6,3 +6,8 @@ double SystemClock::secondsSinceMidnight() const
 {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
