@@ -77,7 +77,7 @@ void CheckCycle::receiveResponse()
     }
     ShowStatus(kStatusComplete);
     CheckResult result;
-    result.statistics = EvaluateStatisticsPage(buffer, m_limitField);
+    result.statistics = EvaluateStatisticsPage(std::move(buffer), m_limitField);
     finish(std::move(result));
 }
 

@@ -3,13 +3,17 @@
 #include "traffic/htmlsplit.h"
 #include "traffic/numbers.h"
 
+#include <algorithm>
+
 namespace {
 
 // The page lower-cased, without line breaks, so markers match in any case
-// and a row may span several lines.
-QString NormalizedPage(const QString &text)
+// and a row may span several lines. Converts the text it is handed over in
+// place, so the evaluation holds a single page-sized string: on large pages
+// every further copy costs fresh memory from the system on each check.
+QString NormalizedPage(QString text)
 {
-    QString page = text.toLower();
+    QString page = std::move(text).toLower();
     page.removeIf([](QChar c) { return c == u'\n' || c == u'\r'; });
     return page;
 }
@@ -29,15 +33,17 @@ QChar EndTagMark(QStringView text)
 }
 
 // Marks row and cell ends with the characters the rows are later split at:
-// "</tr>" becomes a carriage return, "</th>" and "</td>" a tab. One pass;
-// the three end tags cannot overlap, and a mark cannot form a new one.
-QString MarkRowAndCellEnds(QStringView table)
+// "</tr>" becomes a carriage return, "</th>" and "</td>" a tab. One pass in
+// place (a mark is shorter than its tag, so writing never overtakes
+// reading); the three end tags cannot overlap, and a mark cannot form a new
+// one. Returns the new length.
+qsizetype MarkRowAndCellEnds(QChar *table, qsizetype size)
 {
-    QString marked(table.size(), Qt::Uninitialized);
-    QChar *out = marked.data();
-    for (qsizetype pos = 0; pos < table.size(); ++pos) {
-        const QChar c = table[pos];
-        const QChar mark = c == u'<' ? EndTagMark(table.sliced(pos)) : QChar();
+    const QStringView text(table, size);
+    QChar *out = table;
+    for (qsizetype pos = 0; pos < size; ++pos) {
+        const QChar c = text[pos];
+        const QChar mark = c == u'<' ? EndTagMark(text.sliced(pos)) : QChar();
         if (mark.isNull()) {
             *out++ = c;
         } else {
@@ -45,23 +51,21 @@ QString MarkRowAndCellEnds(QStringView table)
             pos += EndTagLength - 1;
         }
     }
-    marked.truncate(out - marked.constData());
-    return marked;
+    return out - table;
 }
 
-// The table text without tags, as joining the text list of
-// SplitUnsplitHtmlString gives it, without building the lists.
-QString TextWithoutTags(QStringView html)
+// Leaves the table text without tags, as joining the text list of
+// SplitUnsplitHtmlString gives it, at the start of html, without building
+// the lists. Each text part lies at or behind what is written before it, so
+// the parts move forward in place. Returns the length of the text.
+qsizetype RemoveTags(QChar *html, qsizetype size)
 {
-    QString text;
-    text.reserve(html.size());
-    ForEachHtmlPart(
-        html,
-        [&text](qsizetype, const HtmlPart &part) {
-            if (!part.text.isEmpty())
-                text += part.text;
-        });
-    return text;
+    qsizetype written = 0;
+    ForEachHtmlPart(QStringView(html, size), [html, &written](qsizetype, const HtmlPart &part) {
+        std::copy(part.text.begin(), part.text.end(), html + written);
+        written += part.text.size();
+    });
+    return written;
 }
 
 // The first three cells of a row split at tabs; false when the row has
@@ -94,21 +98,21 @@ float TrafficValue(QStringView trafficCell, QString &buffer)
 
 } // namespace
 
-StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limitField)
+StatisticsResult EvaluateStatisticsPage(QString text, const QString &limitField)
 {
     StatisticsResult failed;
-    const QString page = NormalizedPage(text);
+    QString page = NormalizedPage(std::move(text));
     const qsizetype tableStart = page.indexOf(u"<table");
     const qsizetype tableEnd = page.indexOf(u"</table");
     // A "</table" before the first "<table" leaves no table to read.
     if (tableStart < 0 || tableEnd < tableStart || !page.contains(u"traffic-auswertung"))
         return failed;
 
-    const QString marked =
-        MarkRowAndCellEnds(QStringView(page).sliced(tableStart, tableEnd - tableStart));
-    const QString tableText = TextWithoutTags(marked);
+    QChar *table = page.data() + tableStart;
+    const qsizetype markedSize = MarkRowAndCellEnds(table, tableEnd - tableStart);
+    const QStringView tableText(table, RemoveTags(table, markedSize));
     // Rows 0 and 1 are headings; what follows the last row end is no row.
-    const QList<QStringView> rows = QStringView(tableText).split(u'\r');
+    const QList<QStringView> rows = tableText.split(u'\r');
     const qsizetype last = rows.size() - 1;
     const qsizetype monthCount = last - 2;
     if (monthCount < 1)

@@ -8,7 +8,9 @@
 // rows (or a failure) without touching any window. limitField is the text of
 // the limit field, read by the leading-number rule. It runs in one go: pages
 // are bounded by the transfer, and nothing may run in the middle of it.
-StatisticsResult EvaluateStatisticsPage(const QString &text, const QString &limitField);
+// The text is taken by value: a caller that hands it over (std::move)
+// spares the evaluation a copy of the page.
+StatisticsResult EvaluateStatisticsPage(QString text, const QString &limitField);
 
 // The traffic above which the limit warning is due: 90 % of the limit,
 // rounded to single precision.
