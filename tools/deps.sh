@@ -7,10 +7,10 @@ packages=(
   # build
   cmake ninja-build g++ ccache
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools
-  qtkeychain-qt6-dev libsimpleini-dev
+  libsimpleini-dev
   # run: fonts for the window, the secret store, the Qt platform plugins,
   # Qt's own German texts (buttons, context menus)
-  fonts-liberation2 fonts-dejavu-core gnome-keyring libsecret-1-0 dbus dbus-x11
+  fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
   qt6-qpa-plugins qt6-translations-l10n
   # tests: local web server, desktop test bed, desktop entry check,
   # certificates for the local https server

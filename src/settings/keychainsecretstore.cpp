@@ -1,144 +1,116 @@
 #include "settings/keychainsecretstore.h"
 
+#include "settings/secretbackend.h"
+
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <optional>
-#include <qt6keychain/keychain.h>
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <QDBusConnection>
-#endif
+struct KeychainSecretStore::State {
+    std::shared_ptr<SecretBackend> backend;
+    std::chrono::milliseconds timeout;
+    int pending = 0; // calls started and not answered yet
+};
+
+KeychainSecretStore::KeychainSecretStore(const QString &service, std::chrono::milliseconds timeout)
+    : m_state(std::make_shared<State>(State{CreateSecretBackend(service), timeout}))
+{
+}
+
+KeychainSecretStore::~KeychainSecretStore() = default;
 
 namespace {
 
-SecretStore::Result resultOf(QKeychain::Error error)
+using Result = SecretStore::Result;
+
+bool CanStart(const KeychainSecretStore::State &state)
 {
-    switch (error) {
-    case QKeychain::NoError:
-        return SecretStore::Result::Ok;
-    case QKeychain::EntryNotFound:
-        return SecretStore::Result::NotFound;
-    // Asking again would not help, or would prompt the user again.
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-    case QKeychain::AccessDeniedByUser:
-        return SecretStore::Result::Unavailable;
-    // A service that is not started yet, a locked collection: may pass.
-    default:
-        return SecretStore::Result::NoAnswer;
-    }
+    return state.pending == 0 && state.backend->reachable();
 }
 
-// Without a session bus the Secret Service cannot appear during this run;
-// QtKeychain reports that like any passing D-Bus error.
-bool storeReachable()
+Result UnableToStart(const KeychainSecretStore::State &state)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return QDBusConnection::sessionBus().isConnected();
-#else
-    return true;
-#endif
+    return state.backend->reachable() ? Result::NoAnswer : Result::Unavailable;
+}
+
+// Counts the call as pending until its answer arrives.
+SecretStore::ReadDone Tracked(const std::shared_ptr<KeychainSecretStore::State> &state,
+                              SecretStore::ReadDone done)
+{
+    ++state->pending;
+    return [state, done = std::move(done)](Result result, const QString &password) {
+        --state->pending;
+        done(result, password);
+    };
 }
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(const QString &service, std::chrono::milliseconds timeout)
-    : m_service(service)
-    , m_timeout(timeout)
-{
-}
-
 SecretStore::Result KeychainSecretStore::readPassword(const QString &entry, QString &password)
 {
-    if (!canStart())
-        return unableToStart();
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    prepare(job, entry);
-    return run(job, &password);
+    return wait([&](ReadDone done) { m_state->backend->read(entry, std::move(done)); }, &password);
 }
 
 SecretStore::Result KeychainSecretStore::writePassword(const QString &entry,
                                                        const QString &password)
 {
-    if (!canStart())
-        return unableToStart();
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setTextData(password);
-    prepare(job, entry);
-    return run(job);
+    return wait([&](ReadDone done) { m_state->backend->write(entry, password, std::move(done)); });
 }
 
 SecretStore::Result KeychainSecretStore::deletePassword(const QString &entry)
 {
-    if (!canStart())
-        return unableToStart();
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    prepare(job, entry);
-    const Result result = run(job);
+    const Result result =
+        wait([&](ReadDone done) { m_state->backend->remove(entry, std::move(done)); });
     return result == Result::NotFound ? Result::Ok : result;
 }
 
 void KeychainSecretStore::readPasswordLater(const QString &entry, QObject *context, ReadDone done)
 {
-    if (!canStart()) {
-        done(unableToStart(), {});
+    if (!CanStart(*m_state)) {
+        done(UnableToStart(*m_state), {});
         return;
     }
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    prepare(job, entry);
-    // The answer is handed on from the event loop: QtKeychain starts its next
-    // job only after this one's handlers have returned, so a caller that asks
-    // the store again right away would wait for nothing.
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [context, done = std::move(done)](QKeychain::Job *finished) {
-                         const Result result = resultOf(finished->error());
-                         const QString password =
-                             result == Result::Ok
-                                 ? static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()
-                                 : QString();
-                         QMetaObject::invokeMethod(
-                             context, [done, result, password] { done(result, password); },
-                             Qt::QueuedConnection);
-                     });
-    job->start();
+    // Handed on from the event loop, so that a caller that asks again right
+    // away finds this call no longer pending.
+    m_state->backend->read(
+        entry, Tracked(m_state, [context = QPointer<QObject>(context),
+                                 done = std::move(done)](Result result, const QString &password) {
+            if (context) {
+                QMetaObject::invokeMethod(
+                    context, [done, result, password] { done(result, password); },
+                    Qt::QueuedConnection);
+            }
+        }));
 }
 
-bool KeychainSecretStore::canStart() const
+SecretStore::Result KeychainSecretStore::wait(const std::function<void(ReadDone)> &start,
+                                              QString *password)
 {
-    return *m_pending == 0 && storeReachable();
-}
-
-SecretStore::Result KeychainSecretStore::unableToStart() const
-{
-    return storeReachable() ? Result::NoAnswer : Result::Unavailable;
-}
-
-void KeychainSecretStore::prepare(QKeychain::Job *job, const QString &entry)
-{
-    job->setKey(entry);
-    job->setInsecureFallback(false);
-    // A job that outlives the caller's wait deletes itself once it finishes.
-    job->setAutoDelete(true);
-    ++*m_pending;
-    QObject::connect(job, &QKeychain::Job::finished, job,
-                     [pending = m_pending] { --*pending; });
-}
-
-SecretStore::Result KeychainSecretStore::run(QKeychain::Job *job, QString *password)
-{
-    std::optional<Result> result;
-    QEventLoop loop;
-    // The loop is the context: when this call returns, a late answer finds
-    // no connection left to the variables here.
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *finished) {
-        result = resultOf(finished->error());
-        if (password && *result == Result::Ok)
-            *password = static_cast<QKeychain::ReadPasswordJob *>(finished)->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(m_timeout, &loop, &QEventLoop::quit);
-    job->start();
-    if (!result)
+    if (!CanStart(*m_state))
+        return UnableToStart(*m_state);
+    // Shared with the call: an answer after the time-out finds the loop gone
+    // and nothing here to write to.
+    struct Answer {
+        std::optional<Result> result;
+        QString password;
+        QEventLoop *loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    start(Tracked(m_state, [answer](Result result, const QString &text) {
+        answer->result = result;
+        answer->password = text;
+        if (answer->loop)
+            answer->loop->quit();
+    }));
+    if (!answer->result) {
+        QEventLoop loop;
+        answer->loop = &loop;
+        QTimer::singleShot(m_state->timeout, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result.value_or(Result::NoAnswer);
+        answer->loop = nullptr;
+    }
+    if (password && answer->result == Result::Ok)
+        *password = answer->password;
+    return answer->result.value_or(Result::NoAnswer);
 }

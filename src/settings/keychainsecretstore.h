@@ -5,41 +5,39 @@
 #include <chrono>
 #include <memory>
 
-namespace QKeychain {
-class Job;
-}
-
-// The password in the platform's secret store through QtKeychain (Secret
-// Service on Linux, Credential Manager on Windows), never in a plain-text
-// fallback of QtKeychain's own. Entries are keys under the service name.
+// The password in the platform's secret store, never in a plain-text
+// fallback. On Linux the store is the Secret Service (gnome-keyring,
+// KeePassXC, ...), spoken to directly over the session bus; elsewhere
+// QtKeychain's Credential Manager or Keychain. Entries are named by the
+// caller under the service name, in the form QtKeychain has always used
+// (attributes "server" = service, "user" = entry), so entries written by
+// earlier versions are found.
 //
 // readPasswordLater() never waits. The other calls wait in a local event
 // loop that leaves user input queued, for at most the timeout, and only
-// when no job is pending: QtKeychain runs its jobs one after another, so a
-// job queued behind one that hangs would wait as long. Such a call answers
-// NoAnswer at once instead; once the pending job ends, calls go through
-// again.
+// when no call is pending: a call behind one that hangs (or behind an
+// unlock prompt the user has not answered yet) would wait as long. Such a
+// call answers NoAnswer at once instead; once the pending call ends, calls
+// go through again.
 class KeychainSecretStore : public SecretStore {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
 
     explicit KeychainSecretStore(const QString &service = QStringLiteral("Zevur-Ezaz"),
                                  std::chrono::milliseconds timeout = kDefaultTimeout);
+    ~KeychainSecretStore() override;
 
     Result readPassword(const QString &entry, QString &password) override;
     Result writePassword(const QString &entry, const QString &password) override;
     Result deletePassword(const QString &entry) override;
     void readPasswordLater(const QString &entry, QObject *context, ReadDone done) override;
 
-private:
-    bool canStart() const;
-    Result unableToStart() const;
-    void prepare(QKeychain::Job *job, const QString &entry);
-    Result run(QKeychain::Job *job, QString *password = nullptr);
+    // What the platform's store keeps between calls; shared with calls that
+    // may outlive this object.
+    struct State;
 
-    QString m_service;
-    std::chrono::milliseconds m_timeout;
-    // Jobs started and not finished; shared with the jobs, which may
-    // outlive this object.
-    std::shared_ptr<int> m_pending = std::make_shared<int>(0);
+private:
+    Result wait(const std::function<void(ReadDone)> &start, QString *password = nullptr);
+
+    std::shared_ptr<State> m_state;
 };

@@ -9,6 +9,8 @@
 #include "settings/scramble.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,8 @@ private slots:
     void init();
     // unlocked keyring
     void storeRoundTrip();
+    void writingAgainReplacesEntry();
+    void entryOfEarlierVersionsIsRead();
     void passwordMovesIntoStore();
     void eachFileKeepsItsPassword();
     void sharedEntryTakenOverOnce();
@@ -109,6 +113,39 @@ void TestKeychain::storeRoundTrip()
     QCOMPARE(store.deletePassword(entry), Result::Ok);
     QCOMPARE(store.readPassword(entry, password), Result::NotFound);
     QCOMPARE(store.deletePassword(entry), Result::Ok);
+}
+
+// Each write of the same entry must replace the item, or the keyring fills
+// with stale copies of the password.
+void TestKeychain::writingAgainReplacesEntry()
+{
+    const QString entry = FieldStore::PasswordEntryOf(iniPath());
+    KeychainSecretStore store;
+    QCOMPARE(store.writePassword(entry, QStringLiteral("erstes")), Result::Ok);
+    QCOMPARE(store.writePassword(entry, kPassword), Result::Ok);
+    QString password;
+    QCOMPARE(store.readPassword(entry, password), Result::Ok);
+    QCOMPARE(password, kPassword);
+
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("user"), entry}});
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(search);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().value(0)).size(), 1);
+    QCOMPARE(store.deletePassword(entry), Result::Ok);
+}
+
+// Stored by the wrapper as earlier versions stored it (through QtKeychain).
+void TestKeychain::entryOfEarlierVersionsIsRead()
+{
+    QString password;
+    QCOMPARE(KeychainSecretStore().readPassword(QStringLiteral("password:/earlier/Zevur-Ezaz.ini"),
+                                                password),
+             Result::Ok);
+    QCOMPARE(password, QStringLiteral("früheres Passwort"));
 }
 
 void TestKeychain::passwordMovesIntoStore()

@@ -3,8 +3,9 @@
 # own: a throwaway home, private D-Bus sessions that end with each run, no
 # display (so no unlock prompt can appear). The home and its keyring last
 # through all runs, so a password kept in the first is looked for in the last:
-#   1. the keyring unlocked: the password goes in, comes out, moves in from the
-#      INI file, stays apart per INI file, takes over the old shared entry;
+#   1. the keyring unlocked: the password goes in, comes out, is replaced and
+#      not doubled, moves in from the INI file, stays apart per INI file, takes
+#      over the old shared entry; an entry as earlier versions stored it is read;
 #   2. the same keyring locked;
 #   3. no session bus at all;
 #   4. a secret service that takes calls and never answers;
@@ -29,13 +30,31 @@ export ZEVUR_KEYRING_TEST=1
 bus_config=$scratch/session.conf
 sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf >"$bus_config"
 
+# gnome-keyring-daemon --daemonize returns before the daemon has taken its
+# name on the bus; a call in between would find no service yet.
+keyring_up() {
+  for _ in $(seq 200); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+      grep -q "boolean true" && return 0
+    sleep 0.05
+  done
+  echo "the keyring did not come up" >&2
+  return 1
+}
+export -f keyring_up
+
 echo "== unlocked keyring"
 # --unlock creates the login keyring with the password read from stdin and
 # unlocks it; the daemon ends when the session bus goes away.
 dbus-run-session --config-file="$bus_config" -- bash -c '
   set -euo pipefail
   printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-  "$0" storeRoundTrip passwordMovesIntoStore eachFileKeepsItsPassword sharedEntryTakenOverOnce \
+  keyring_up
+  printf %s "früheres Passwort" | secret-tool store --label=Zevur-Ezaz xdg:schema org.qt.keychain \
+    server Zevur-Ezaz user password:/earlier/Zevur-Ezaz.ini type plaintext
+  "$0" storeRoundTrip writingAgainReplacesEntry entryOfEarlierVersionsIsRead passwordMovesIntoStore \
+       eachFileKeepsItsPassword sharedEntryTakenOverOnce \
        keepPasswordForLaterRuns
 ' "$binary"
 
@@ -43,6 +62,7 @@ echo "== locked keyring"
 dbus-run-session --config-file="$bus_config" -- bash -c '
   set -euo pipefail
   gnome-keyring-daemon --components=secrets --daemonize >/dev/null
+  keyring_up
   "$0" fieldFallsBackToFile emptyFieldWritesNothingOverPassword
 ' "$binary"
 
@@ -68,5 +88,6 @@ echo "== unlocked keyring again"
 dbus-run-session --config-file="$bus_config" -- bash -c '
   set -euo pipefail
   printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  keyring_up
   "$0" passwordSurvived
 ' "$binary"
