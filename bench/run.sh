@@ -124,8 +124,8 @@ for size in 10240 1048576 10485760; do
     "lower-casing $(fmt 1 "$lower_mbs") MB/s" "$(fmt 2 "$ratio")x" "<= 10x" "$(verdict "$ratio" 10)"
 done
 growth=$(calc "${per_char[10485760]} / ${per_char[1048576]}")
-row "1 Evaluation, cost per byte 10 MB / 1 MB" "$(fmt 2 "$growth")x" "" "" "<= 1.2x" \
-  "$(verdict "$growth" 1.2)"
+row "1 Evaluation, cost per byte 10 MB / 1 MB" "$(fmt 2 "$growth")x" "" "" "<= 1.1x" \
+  "$(verdict "$growth" 1.1)"
 growth_small=$(calc "${per_char[10485760]} / ${per_char[10240]}")
 row "1 Evaluation, cost per byte 10 MB / 10 KB" "$(fmt 2 "$growth_small")x" "" "" "(info)" ""
 
@@ -206,8 +206,10 @@ started_pids+=($!)
 for _ in $(seq 100); do grep -q "systray started" "$work/tint2.log" 2>/dev/null && break; sleep 0.05; done
 
 # Both programs run with the same throwaway environment: no real settings,
-# no session bus (the secret store fails at once), a copy of the program in
-# a folder of its own so that its INI file lands there.
+# a copy of the program in a folder of its own so that its INI file lands
+# there, and either no session bus (the secret store fails at once) or the
+# usual desktop's: a session bus with an unlocked keyring that holds the
+# password.
 make_home() { # NAME -> directory with app/, home/, config/, runtime/
   local dir=$work/$1
   mkdir -p "$dir/app" "$dir/home" "$dir/config" "$dir/runtime"
@@ -215,61 +217,99 @@ make_home() { # NAME -> directory with app/, home/, config/, runtime/
   cp "$program" "$dir/app/zevur-ezaz"
   echo "$dir"
 }
+bus_address=
 in_home() { # DIR COMMAND...
   local dir=$1
   shift
   env HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="${bus_address:-unix:path=$dir/no-bus}" QT_QPA_PLATFORM=xcb \
     LC_ALL=C.UTF-8 LANG=C.UTF-8 "$@"
 }
-start_home=$(make_home start)
-watch_start() { # TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_kb from /usr/bin/time -v
+watch_start() { # HOME TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_kb from /usr/bin/time -v
   local line
-  line=$(in_home "$start_home" "$bin/zevur-windowwatch" --title "$1" --settle 300 -- \
-    /usr/bin/time -v -o "$work/time.txt" "${@:2}")
+  line=$(in_home "$1" "$bin/zevur-windowwatch" --title "$2" --settle 300 -- \
+    /usr/bin/time -v -o "$work/time.txt" "${@:3}")
   echo "$line maxrss_time_kb=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')"
 }
 text_label="Domain-Name"
-# One run of each first, so that all find the fonts and libraries cached.
-watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" > /dev/null
-watch_start Minimal "$bin/zevur-minimal" > /dev/null
-watch_start Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
-: > "$work/start-program.txt"
-: > "$work/start-minimal.txt"
-: > "$work/start-text.txt"
-# The three programs take turns, each run in another order.
-for i in $(seq "$runs"); do
-  for step in 0 1 2; do
-    case $(( (i + step) % 3 )) in
-      0) watch_start Zevur-Ezaz "$start_home/app/zevur-ezaz" >> "$work/start-program.txt" ;;
-      1) watch_start Minimal "$bin/zevur-minimal" >> "$work/start-minimal.txt" ;;
-      2) watch_start Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text.txt" ;;
-    esac
+# start_series HOME SUFFIX: the program, the minimal window and the minimal
+# window with one label take turns, each run in another order, after one
+# run of each, so that all find the fonts and libraries cached.
+start_series() {
+  local home=$1 suffix=$2
+  watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" > /dev/null
+  watch_start "$home" Minimal "$bin/zevur-minimal" > /dev/null
+  watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
+  : > "$work/start-program$suffix.txt"
+  : > "$work/start-minimal$suffix.txt"
+  : > "$work/start-text$suffix.txt"
+  for i in $(seq "$runs"); do
+    for step in 0 1 2; do
+      case $(( (i + step) % 3 )) in
+        0) watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" >> "$work/start-program$suffix.txt" ;;
+        1) watch_start "$home" Minimal "$bin/zevur-minimal" >> "$work/start-minimal$suffix.txt" ;;
+        2) watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text$suffix.txt" ;;
+      esac
+    done
   done
-done
+}
 stat_of() { # FILE KEY Q
   field "$2" < "$1" | quantile "$3"
 }
-start_p=$(stat_of "$work/start-program.txt" shown_ms 0.5)
-start_m=$(stat_of "$work/start-minimal.txt" shown_ms 0.5)
-ratio=$(calc "$start_p / $start_m")
 quartiles() { echo "$(fmt "$3" "$(stat_of "$1" "$2" 0.25)")-$(fmt "$3" "$(stat_of "$1" "$2" 0.75)")"; }
-row "3 Start-up, exec to window mapped ($runs runs each)" \
-  "$(fmt 1 "$start_p") ms ($(quartiles "$work/start-program.txt" shown_ms 1))" \
-  "minimal $(fmt 1 "$start_m") ms ($(quartiles "$work/start-minimal.txt" shown_ms 1))" \
-  "$(fmt 2 "$ratio")x" "<= 2x" "$(verdict "$ratio" 2)"
-start_t=$(stat_of "$work/start-text.txt" shown_ms 0.5)
-row "3 Start-up, minimal with one label (fonts loaded)" \
-  "$(fmt 1 "$start_t") ms ($(quartiles "$work/start-text.txt" shown_ms 1))" \
-  "zevur-ezaz $(fmt 1 "$start_p") ms" "$(fmt 2 "$(calc "$start_p / $start_t")")x" "(info)" ""
-rss_p=$(stat_of "$work/start-program.txt" maxrss_time_kb 0.5)
-rss_m=$(stat_of "$work/start-minimal.txt" maxrss_time_kb 0.5)
-ratio=$(calc "$rss_p / $rss_m")
-row "3 Peak resident memory (/usr/bin/time -v)" "$(fmt 1 "$(calc "$rss_p / 1024")") MiB" \
-  "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
-rss_t=$(stat_of "$work/start-text.txt" maxrss_time_kb 0.5)
-row "3 Peak resident memory, minimal with one label" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
-  "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
+# start_rows SUFFIX WHERE: the rows of one series.
+start_rows() {
+  local suffix=$1 where=$2 start_p start_m start_t rss_p rss_m rss_t ratio
+  start_p=$(stat_of "$work/start-program$suffix.txt" shown_ms 0.5)
+  start_m=$(stat_of "$work/start-minimal$suffix.txt" shown_ms 0.5)
+  ratio=$(calc "$start_p / $start_m")
+  row "3 Start-up, exec to window mapped, $where ($runs runs each)" \
+    "$(fmt 1 "$start_p") ms ($(quartiles "$work/start-program$suffix.txt" shown_ms 1))" \
+    "minimal $(fmt 1 "$start_m") ms ($(quartiles "$work/start-minimal$suffix.txt" shown_ms 1))" \
+    "$(fmt 2 "$ratio")x" "<= 2x" "$(verdict "$ratio" 2)"
+  start_t=$(stat_of "$work/start-text$suffix.txt" shown_ms 0.5)
+  row "3 Start-up, minimal with one label (fonts loaded), $where" \
+    "$(fmt 1 "$start_t") ms ($(quartiles "$work/start-text$suffix.txt" shown_ms 1))" \
+    "zevur-ezaz $(fmt 1 "$start_p") ms" "$(fmt 2 "$(calc "$start_p / $start_t")")x" "(info)" ""
+  rss_p=$(stat_of "$work/start-program$suffix.txt" maxrss_time_kb 0.5)
+  rss_m=$(stat_of "$work/start-minimal$suffix.txt" maxrss_time_kb 0.5)
+  ratio=$(calc "$rss_p / $rss_m")
+  row "3 Peak resident memory (/usr/bin/time -v), $where" "$(fmt 1 "$(calc "$rss_p / 1024")") MiB" \
+    "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+  rss_t=$(stat_of "$work/start-text$suffix.txt" maxrss_time_kb 0.5)
+  row "3 Peak resident memory, minimal with one label, $where" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
+    "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
+}
+
+start_home=$(make_home start)
+start_series "$start_home" ""
+start_rows "" "no session bus"
+
+# A session bus that starts nothing on demand, and the keyring's daemon on
+# it, unlocked, both ended by their process ids.
+keyring_home=$(make_home keyring)
+sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf > "$work/session.conf"
+dbus-daemon --config-file="$work/session.conf" --fork --nopidfile \
+  --print-address=5 --print-pid=6 5> "$work/bus-address" 6> "$work/bus-pid"
+started_pids+=("$(cat "$work/bus-pid")")
+bus_address=$(head -1 "$work/bus-address")
+printf %s bench > "$work/keyring-password"
+in_home "$keyring_home" gnome-keyring-daemon --foreground --unlock --components=secrets \
+  < "$work/keyring-password" > "$work/keyring.log" 2>&1 &
+started_pids+=($!)
+for _ in $(seq 100); do
+  in_home "$keyring_home" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+    grep -q "boolean true" && break
+  sleep 0.05
+done
+# Stored as the program stores it: the entry names the settings file.
+printf %s secret | in_home "$keyring_home" secret-tool store --label=Zevur-Ezaz \
+  xdg:schema org.qt.keychain server Zevur-Ezaz \
+  user "password:$(realpath "$keyring_home/app")/Zevur-Ezaz.ini" type plaintext
+start_series "$keyring_home" "-keyring"
+start_rows "-keyring" "keyring holding the password"
+bus_address=
 
 # ---------------------------------------------------------------- 4. idle
 
