@@ -62,7 +62,8 @@ Option OptionLettered(QChar letter)
 // "-w", "-w80": a short option of the check, with its value attached or not.
 bool StartsWithShortOption(const QString &argument)
 {
-    return argument.size() >= 2 && argument[0] == u'-' && OptionLettered(argument[1]) != Option::Unknown;
+    return argument.size() >= 2 && argument[0] == u'-'
+        && OptionLettered(argument[1]) != Option::Unknown;
 }
 
 bool TakesValue(Option option)
@@ -134,9 +135,10 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
     }
     case Option::Ini:
     case Option::Prometheus:
-        if (value.isEmpty())
+        if (value.isEmpty()) {
             return QStringLiteral("--%1 braucht einen Dateinamen")
                 .arg(option == Option::Ini ? u"ini" : u"prometheus");
+        }
         (option == Option::Ini ? options.iniFile : options.prometheusFile) = value;
         break;
     case Option::Warning:

@@ -88,7 +88,8 @@ QString PerformanceItems(const QString &megabyteLabel, const QString &percentLab
                         .arg(megabyteLabel, PerformanceNumber(ToSingle(megabytes)), megabyteRanges);
     const std::optional<double> percent = ExactPercentOfLimit(megabytes, result.limit);
     if (percent && levels.given) {
-        items += QStringLiteral(" '%1'=%2%").arg(percentLabel, PerformanceNumber(ToSingle(*percent)));
+        items += QStringLiteral(" '%1'=%2%")
+                     .arg(percentLabel, PerformanceNumber(ToSingle(*percent)));
         if (checked)
             items += u';' + WarnCrit(levels.warning, levels.critical);
     }

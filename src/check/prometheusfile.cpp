@@ -114,7 +114,8 @@ QByteArray PrometheusText(const QString &site, const StatisticsResult &result,
     }
     if (outlook.dailyBudget) {
         metrics.add(QStringLiteral("daily_budget_bytes"),
-                    QStringLiteral("Tagesbudget: was vom Limit je verbleibendem Tag übrig ist") + inBytes,
+                    QStringLiteral("Tagesbudget: was vom Limit je verbleibendem Tag übrig ist")
+                        + inBytes,
                     {Sample(labels, Bytes(*outlook.dailyBudget))});
     }
     return metrics.text();
@@ -130,8 +131,10 @@ std::optional<qint64> LastSuccessIn(const QByteArray &text, const QString &site)
         if (!line.startsWith(start))
             continue;
         const QByteArray value = line.mid(start.size());
-        const bool digitsOnly = !value.isEmpty()
-            && std::all_of(value.cbegin(), value.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digitsOnly =
+            !value.isEmpty() && std::all_of(value.cbegin(), value.cend(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
         bool ok = false;
         const qint64 seconds = value.toLongLong(&ok);
         if (digitsOnly && ok)

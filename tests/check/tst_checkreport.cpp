@@ -169,7 +169,8 @@ void TestCheckReport::optionSpellings_data()
     QTest::newRow("--prometheus empty")
         << QStringList{"--prometheus", ""} << "--prometheus braucht einen Dateinamen";
     QTest::newRow("-t 0") << QStringList{"-t", "0"}
-                          << "--timeout braucht eine ganze Zahl von Sekunden zwischen 1 und 2147483";
+                          << "--timeout braucht eine ganze Zahl von Sekunden zwischen 1 und "
+                             "2147483";
     // Never echoed: it may be a password typed in the wrong place.
     QTest::newRow("unknown short option")
         << QStringList{"-Geheim"} << "Unerwartetes Argument an Stelle 2: erlaubt sind nur Optionen";
@@ -379,7 +380,8 @@ void TestCheckReport::prometheusText()
     QFETCH(qint64, lastSuccess);
     QFETCH(int, monthSeries);
     QFETCH(QByteArrayList, lines);
-    const StatisticsResult result = labels.isEmpty() ? StatisticsResult() : Evaluated(500, 1000, labels);
+    const StatisticsResult result =
+        labels.isEmpty() ? StatisticsResult() : Evaluated(500, 1000, labels);
     const std::optional<qint64> last = lastSuccess < 0 ? std::nullopt : std::optional(lastSuccess);
     const QByteArray text = PrometheusText(site, result, OutlookOf(result, kMidJune), last);
 
@@ -429,9 +431,10 @@ void TestCheckReport::prometheusFileKeepsLastSuccess()
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadOther);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("traffic.prom")});
-    QVERIFY(WritePrometheusFile(dir.filePath(QStringLiteral("no/such/folder.prom")), kSite, failed,
-                                {}, start)
-                .startsWith(QStringLiteral("Die Prometheus-Datei kann nicht geschrieben werden (")));
+    const QString notWritten = WritePrometheusFile(
+        dir.filePath(QStringLiteral("no/such/folder.prom")), kSite, failed, {}, start);
+    QVERIFY(notWritten.startsWith(
+        QStringLiteral("Die Prometheus-Datei kann nicht geschrieben werden (")));
 }
 
 QTEST_GUILESS_MAIN(TestCheckReport)

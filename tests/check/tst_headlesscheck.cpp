@@ -200,7 +200,8 @@ void TestHeadlessCheck::saveFields(const QString &path, const QStringList &field
     FieldStore store(ini, noSecretStore, clock, path);
     for (int index = 0; index < fields.size(); ++index)
         QVERIFY(store.SaveField(index, fields[index]).saved);
-    QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), path).isEmpty());
+    QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), path)
+                 .isEmpty());
 }
 
 void TestHeadlessCheck::verifyNoPassword(const Run &run, const QStringList &passwords)
