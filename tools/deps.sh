@@ -15,7 +15,7 @@ packages=(
   # tests: local web server, desktop test bed, desktop entry check,
   # certificates for the local https server
   nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
-  desktop-file-utils libsecret-tools openssl
+  desktop-file-utils libsecret-tools openssl prometheus
   # the readers of the autostart entry: GLib's launcher (gio) and the systemd
   # autostart generator
   libglib2.0-bin systemd

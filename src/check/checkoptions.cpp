@@ -12,28 +12,65 @@ const QString kOptionPrefix = QStringLiteral("--");
 // Above this many seconds the time-out in milliseconds no longer fits.
 constexpr int kMaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
 
-enum class Option { Unknown, Check, Help, Version, Json, PasswordStdin, Domain, Login, Limit, Timeout };
+enum class Option {
+    Unknown, Check, Help, Version, Json, PasswordStdin, Domain, Login, Limit, Timeout, Ini,
+    Prometheus, Warning, Critical, OnProjection,
+};
+
+struct OptionNames {
+    QStringView name;
+    char16_t letter; // the short option's letter; 0 when there is none
+    Option option;
+};
+
+// The short letters are those monitoring plugins use for the same things.
+constexpr OptionNames kOptions[] = {
+    {u"check", 0, Option::Check},
+    {u"help", u'h', Option::Help},
+    {u"version", u'V', Option::Version},
+    {u"json", 0, Option::Json},
+    {u"password-stdin", 0, Option::PasswordStdin},
+    {u"domain", 0, Option::Domain},
+    {u"login", 0, Option::Login},
+    {u"limit", 0, Option::Limit},
+    {u"timeout", u't', Option::Timeout},
+    {u"ini", 0, Option::Ini},
+    {u"prometheus", 0, Option::Prometheus},
+    {u"warning", u'w', Option::Warning},
+    {u"critical", u'c', Option::Critical},
+    {u"on-projection", 0, Option::OnProjection},
+};
 
 Option OptionNamed(QStringView name)
 {
-    static const std::pair<QStringView, Option> options[] = {
-        {u"check", Option::Check},       {u"help", Option::Help},
-        {u"version", Option::Version},   {u"json", Option::Json},
-        {u"password-stdin", Option::PasswordStdin},
-        {u"domain", Option::Domain},     {u"login", Option::Login},
-        {u"limit", Option::Limit},       {u"timeout", Option::Timeout},
-    };
-    for (const auto &[optionName, option] : options) {
-        if (name == optionName)
-            return option;
+    for (const OptionNames &names : kOptions) {
+        if (name == names.name)
+            return names.option;
     }
     return Option::Unknown;
+}
+
+Option OptionLettered(QChar letter)
+{
+    for (const OptionNames &names : kOptions) {
+        if (names.letter != 0 && letter == QChar(names.letter))
+            return names.option;
+    }
+    return Option::Unknown;
+}
+
+// "-w", "-w80": a short option of the check, with its value attached or not.
+bool StartsWithShortOption(const QString &argument)
+{
+    return argument.size() >= 2 && argument[0] == u'-'
+        && OptionLettered(argument[1]) != Option::Unknown;
 }
 
 bool TakesValue(Option option)
 {
     return option == Option::Domain || option == Option::Login || option == Option::Limit
-        || option == Option::Timeout;
+        || option == Option::Timeout || option == Option::Ini || option == Option::Prometheus
+        || option == Option::Warning || option == Option::Critical;
 }
 
 std::optional<int> TimeoutSeconds(const QString &text)
@@ -96,6 +133,31 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
         options.timeoutSeconds = *seconds;
         break;
     }
+    case Option::Ini:
+    case Option::Prometheus:
+        if (value.isEmpty()) {
+            return QStringLiteral("--%1 braucht einen Dateinamen")
+                .arg(option == Option::Ini ? u"ini" : u"prometheus");
+        }
+        (option == Option::Ini ? options.iniFile : options.prometheusFile) = value;
+        break;
+    case Option::Warning:
+    case Option::Critical: {
+        const ParsedThresholdRange parsed = ParseThresholdRange(value);
+        if (!parsed.range) {
+            return (option == Option::Warning ? QStringLiteral("-w/--warning ")
+                                              : QStringLiteral("-c/--critical "))
+                + parsed.error;
+        }
+        (option == Option::Warning ? options.levels.warning : options.levels.critical) =
+            *parsed.range;
+        options.levels.given = true;
+        break;
+    }
+    case Option::OnProjection:
+        options.levels.onProjection = true;
+        options.levels.given = true;
+        break;
     case Option::Unknown:
         break;
     }
@@ -112,7 +174,8 @@ bool OnlyTellsAboutProgram(const CheckOptions &options)
 bool IsHeadlessCommandLine(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
-        if (argument.startsWith(kOptionPrefix))
+        if (argument.startsWith(kOptionPrefix)
+            || (argument.size() == 2 && StartsWithShortOption(argument)))
             return true;
     }
     return false;
@@ -127,29 +190,41 @@ ParsedCheckArguments ParseCheckArguments(const QStringList &arguments)
     options.json = arguments.contains(QStringLiteral("--json"));
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments[index];
-        if (!argument.startsWith(kOptionPrefix)) {
+        Option option = Option::Unknown;
+        QString spelled;                // the option as named in messages
+        std::optional<QString> attached; // a value in the same argument
+        if (argument.startsWith(kOptionPrefix)) {
+            const qsizetype equals = argument.indexOf(u'=');
+            spelled = argument.left(equals);
+            option = OptionNamed(QStringView(spelled).mid(kOptionPrefix.size()));
+            if (option == Option::Unknown) {
+                parsed.error = QStringLiteral("Unbekannte Option: ") + spelled;
+                return parsed;
+            }
+            if (equals >= 0)
+                attached = argument.mid(equals + 1);
+        } else if (StartsWithShortOption(argument)) {
+            spelled = argument.left(2);
+            option = OptionLettered(argument[1]);
+            if (argument.size() > 2)
+                attached = argument.mid(2);
+        } else {
+            // Not quoted: it may be a password typed in the wrong place.
             parsed.error = QStringLiteral("Unerwartetes Argument an Stelle %1: erlaubt sind nur "
                                           "Optionen")
                                .arg(index + 1);
             return parsed;
         }
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        const Option option = OptionNamed(name);
-        if (option == Option::Unknown) {
-            parsed.error = QStringLiteral("Unbekannte Option: --") + name;
-            return parsed;
-        }
         QString value;
-        if (equals >= 0) {
+        if (attached) {
             if (!TakesValue(option)) {
-                parsed.error = QStringLiteral("Die Option --%1 nimmt keinen Wert").arg(name);
+                parsed.error = QStringLiteral("Die Option %1 nimmt keinen Wert").arg(spelled);
                 return parsed;
             }
-            value = argument.mid(equals + 1);
+            value = *attached;
         } else if (TakesValue(option)) {
             if (index + 1 >= arguments.size()) {
-                parsed.error = QStringLiteral("Die Option --%1 braucht einen Wert").arg(name);
+                parsed.error = QStringLiteral("Die Option %1 braucht einen Wert").arg(spelled);
                 return parsed;
             }
             value = arguments[++index];
@@ -169,27 +244,46 @@ QString CheckHelpText(const QString &programName)
                "Aufruf: %1 --check [Optionen]\n"
                "\n"
                "Prüft den Traffic der Website wie \"Prüfen\" im Fenster, ohne Fenster und ohne\n"
-               "Bildschirm, für cron und Überwachungssysteme (Nagios, Icinga).\n"
+               "Bildschirm, für cron und Überwachungssysteme (Nagios, Icinga, Prometheus).\n"
                "Ohne Optionen gelten die gespeicherten Einstellungen; jede Option ersetzt\n"
                "die gespeicherte Angabe.\n"
                "\n"
                "  --check               Traffic prüfen\n"
+               "  --ini DATEI           Einstellungen aus dieser INI-Datei (und das Passwort\n"
+               "                        aus ihrem Eintrag im Schlüsselbund) statt aus der\n"
+               "                        des Programms, etwa für mehrere Websites\n"
                "  --domain HOST[:PORT]  Domain-Name (mit Port, wenn nicht 80)\n"
                "  --login NAME          Login\n"
                "  --password-stdin      Passwort aus der ersten Zeile der Standardeingabe\n"
                "  --limit MB            monatliches Limit in MB, etwa 1000 oder 1500.5\n"
                "                        (leer: 0)\n"
-               "  --timeout SEKUNDEN    höchstens so lange prüfen, wie langsam der Server\n"
+               "  -w, --warning BEREICH\n"
+               "                        WARNING, wenn der Anteil am Limit in Prozent den\n"
+               "                        Bereich verlässt (Vorgabe: %3, also über %3 %)\n"
+               "  -c, --critical BEREICH\n"
+               "                        CRITICAL ebenso (Vorgabe: %4, also über dem Limit)\n"
+               "  --on-projection       die Bereiche auf die Hochrechnung zum Monatsende\n"
+               "                        anwenden (ohne Hochrechnung: auf den jetzigen Stand)\n"
+               "  -t, --timeout SEKUNDEN\n"
+               "                        höchstens so lange prüfen, wie langsam der Server\n"
                "                        auch sendet (Vorgabe: %2)\n"
                "  --json                ein JSON-Objekt statt Statuszeile und Liste\n"
-               "  --help                diese Hilfe zeigen\n"
-               "  --version             Version zeigen\n"
+               "  --prometheus DATEI    das Ergebnis als Textdatei für den node_exporter\n"
+               "                        schreiben (neue Datei, dann umbenannt)\n"
+               "  -h, --help            diese Hilfe zeigen\n"
+               "  -V, --version         Version zeigen\n"
                "\n"
-               "Exit-Status: 0 OK (höchstens 90 % des Limits), 1 WARNING (über 90 %),\n"
-               "2 CRITICAL (über 100 %), 3 UNKNOWN (Einstellungen, Aufruf, Verbindung\n"
-               "oder Daten fehlerhaft).\n")
+               "BEREICH: [@][Anfang:][Ende] in Prozent des Limits, Grenzen eingeschlossen;\n"
+               "Alarm außerhalb von Anfang bis Ende, mit @ innerhalb. Ohne Anfang gilt 0,\n"
+               "~ als Anfang ist minus unendlich, ohne Ende gilt unendlich. Beispiele:\n"
+               "80 (über 80 %), 10: (unter 10 %), ~:80, 10:20, @10:20.\n"
+               "\n"
+               "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL (ohne -w und -c: über %3 % und\n"
+               "über %4 % des Limits), 3 UNKNOWN (Einstellungen, Aufruf, Verbindung oder\n"
+               "Daten fehlerhaft).\n")
         .arg(programName)
-        .arg(CheckOptions::kDefaultTimeoutSeconds);
+        .arg(CheckOptions::kDefaultTimeoutSeconds)
+        .arg(CheckLevels().warning.text(), CheckLevels().critical.text());
 }
 
 QString CheckVersionText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/thresholdrange.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,6 +20,12 @@ struct CheckOptions {
     std::optional<QString> login;
     std::optional<QString> limit;  // the limit field, read as the window reads it
     int timeoutSeconds = kDefaultTimeoutSeconds;
+    // The settings file to take the fields (and the password entry) from
+    // instead of the one the window uses.
+    std::optional<QString> iniFile;
+    // Where to write the outcome for Prometheus' node_exporter.
+    std::optional<QString> prometheusFile;
+    CheckLevels levels;
 };
 
 struct ParsedCheckArguments {
@@ -29,12 +37,15 @@ struct ParsedCheckArguments {
 };
 
 // Whether a command line (without the program name) asks for the headless
-// check instead of the window: any argument starting with "--". Everything
-// else, "/AUTOSTART" included, keeps opening the window.
+// check instead of the window: any argument starting with "--", or one of
+// the check's short options on its own ("-w", "-c", "-t", "-h", "-V").
+// Everything else, "/AUTOSTART" and Qt's window options ("-platform",
+// "-style", "-widgetcount", ...) included, keeps opening the window.
 bool IsHeadlessCommandLine(const QStringList &arguments);
 
-// Parses the arguments after the program name. Options take their value
-// as the next argument or after "=" ("--limit=1 000").
+// Parses the arguments after the program name. Long options take their
+// value as the next argument or after "=" ("--limit=1 000"), short ones as
+// the next argument or right after the letter ("-w 80", "-w80").
 ParsedCheckArguments ParseCheckArguments(const QStringList &arguments);
 
 // The text of --help (German, ends with a line feed).

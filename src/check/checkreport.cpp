@@ -1,5 +1,6 @@
 #include "check/checkreport.h"
 
+#include "check/checkoptions.h"
 #include "traffic/numbers.h"
 #include "traffic/statisticspage.h"
 
@@ -12,31 +13,107 @@
 namespace {
 
 const QString kServiceName = QStringLiteral("TRAFFIC");
+const QString kVersionKey = QStringLiteral("version");
 
-// The value as seven significant digits give it, so that JSON and the
-// performance data do not show the binary noise of single precision
-// (0.1 and not 0.10000000149011612).
-double SignificantValue(float value)
+bool ProjectionChecked(const MonthOutlook &outlook, const CheckLevels &levels)
 {
-    return QString::number(double(value), 'g', 7).toDouble();
+    return levels.onProjection && outlook.projection;
 }
 
-QString HumanPart(const StatisticsResult &result)
+std::optional<double> FlooredPercent(double megabytes, float limit)
+{
+    const std::optional<double> percent = ExactPercentOfLimit(megabytes, limit);
+    if (!percent)
+        return std::nullopt;
+    return std::floor(*percent);
+}
+
+// " (91 %)", or nothing without a limit.
+QString PercentText(double megabytes, float limit)
+{
+    const std::optional<double> percent = FlooredPercent(megabytes, limit);
+    return percent ? QStringLiteral(" (%1 %)").arg(QString::number(*percent, 'f', 0)) : QString();
+}
+
+// Estimates in whole MB, as exact as they can claim to be.
+QString EstimateText(double megabytes)
+{
+    return NumberText(ToSingle(std::round(megabytes))) + QStringLiteral(" MB");
+}
+
+// Why --on-projection had to fall back to the current month.
+QString NoProjectionText(const MonthOutlook &outlook)
+{
+    const QString reason = outlook.currentMonth
+        ? QStringLiteral("vor dem %1. Tag des Monats").arg(MonthOutlook::kMinDaysForProjection + 1)
+        : QStringLiteral("die Seite zeigt den laufenden Monat nicht");
+    return QStringLiteral("keine Hochrechnung (%1), Bereiche auf den jetzigen Stand angewandt")
+        .arg(reason);
+}
+
+QString HumanPart(const StatisticsResult &result, const MonthOutlook &outlook,
+                  const CheckLevels &levels)
 {
     QString text = QStringLiteral("%1 MB von %2 MB")
-                       .arg(NumberText(result.currentTraffic), NumberText(result.limit));
-    if (const std::optional<double> percent = PercentOfLimit(result))
-        text += QStringLiteral(" (%1 %)").arg(QString::number(*percent, 'f', 0));
+                       .arg(NumberText(result.currentTraffic), NumberText(result.limit))
+        + PercentText(result.currentTraffic, result.limit);
+    if (outlook.projection) {
+        text += QStringLiteral(", Hochrechnung ") + EstimateText(*outlook.projection)
+            + PercentText(*outlook.projection, result.limit);
+    }
+    if (outlook.dailyBudget)
+        text += QStringLiteral(", Tagesbudget ") + EstimateText(*outlook.dailyBudget);
+    if (levels.onProjection && !outlook.projection)
+        text += QStringLiteral(", ") + NoProjectionText(outlook);
     return text;
 }
 
-// traffic=VALUE MB;WARN;CRIT;MIN, the thresholds being those of the status.
-QString PerformanceData(const StatisticsResult &result)
+QString WarnCrit(const ThresholdRange &warning, const ThresholdRange &critical)
 {
-    return QStringLiteral("traffic=%1MB;%2;%3;0")
-        .arg(PerformanceNumber(result.currentTraffic),
-             PerformanceNumber(LimitWarningThreshold(result.limit)),
-             PerformanceNumber(result.limit));
+    return warning.text() + u';' + critical.text();
+}
+
+// A figure in MB and, when the ranges were chosen and the limit gives one,
+// in percent of it. The ranges stand beside it (as warn;crit) when they
+// were applied to it.
+QString PerformanceItems(const QString &megabyteLabel, const QString &percentLabel,
+                         double megabytes, const StatisticsResult &result,
+                         const CheckLevels &levels, bool checked)
+{
+    const QString megabyteRanges = checked
+        ? WarnCrit(levels.warning.inMegabytesOf(result.limit),
+                   levels.critical.inMegabytesOf(result.limit))
+        : QStringLiteral(";");
+    QString items = QStringLiteral("%1=%2MB;%3;0")
+                        .arg(megabyteLabel, PerformanceNumber(ToSingle(megabytes)), megabyteRanges);
+    const std::optional<double> percent = ExactPercentOfLimit(megabytes, result.limit);
+    if (percent && levels.given) {
+        items += QStringLiteral(" '%1'=%2%")
+                     .arg(percentLabel, PerformanceNumber(ToSingle(*percent)));
+        if (checked)
+            items += u';' + WarnCrit(levels.warning, levels.critical);
+    }
+    return items;
+}
+
+// traffic=VALUE MB;WARN;CRIT;MIN 'used'=PERCENT%;WARN;CRIT, then the same
+// for the projection when there is one.
+QString PerformanceData(const StatisticsResult &result, const MonthOutlook &outlook,
+                        const CheckLevels &levels)
+{
+    const bool projectionChecked = ProjectionChecked(outlook, levels);
+    QString data = PerformanceItems(QStringLiteral("traffic"), QStringLiteral("used"),
+                                    result.currentTraffic, result, levels, !projectionChecked);
+    if (outlook.projection) {
+        data += u' ' + PerformanceItems(QStringLiteral("projection"), QStringLiteral("projected"),
+                                        *outlook.projection, result, levels, projectionChecked);
+    }
+    return data;
+}
+
+QJsonValue JsonNumber(const std::optional<double> &value)
+{
+    return value ? QJsonValue(SignificantValue(ToSingle(*value))) : QJsonValue(QJsonValue::Null);
 }
 
 QByteArray JsonLine(const QJsonObject &object)
@@ -46,13 +123,18 @@ QByteArray JsonLine(const QJsonObject &object)
 
 } // namespace
 
-TrafficStatus StatusOf(const StatisticsResult &result)
+TrafficStatus StatusOf(const StatisticsResult &result, const MonthOutlook &outlook,
+                       const CheckLevels &levels)
 {
     if (!result.ok)
         return TrafficStatus::Unknown;
-    if (!ExceedsLimitWarningThreshold(result))
-        return TrafficStatus::Ok;
-    return result.currentTraffic > result.limit ? TrafficStatus::Critical : TrafficStatus::Warning;
+    const double checked =
+        ProjectionChecked(outlook, levels) ? *outlook.projection : result.currentTraffic;
+    if (levels.critical.inMegabytesOf(result.limit).alerts(checked))
+        return TrafficStatus::Critical;
+    if (levels.warning.inMegabytesOf(result.limit).alerts(checked))
+        return TrafficStatus::Warning;
+    return TrafficStatus::Ok;
 }
 
 QString StatusName(TrafficStatus status)
@@ -72,9 +154,19 @@ QString StatusName(TrafficStatus status)
 
 std::optional<double> PercentOfLimit(const StatisticsResult &result)
 {
-    if (!(result.limit > 0))
+    return FlooredPercent(result.currentTraffic, result.limit);
+}
+
+std::optional<double> ExactPercentOfLimit(double megabytes, float limit)
+{
+    if (!(limit > 0))
         return std::nullopt;
-    return std::floor(double(result.currentTraffic) / double(result.limit) * 100.0);
+    return megabytes / double(limit) * kWholeLimitPercent;
+}
+
+double SignificantValue(float value)
+{
+    return QString::number(double(value), 'g', 7).toDouble();
 }
 
 QString PerformanceNumber(float value)
@@ -82,10 +174,12 @@ QString PerformanceNumber(float value)
     return QString::number(SignificantValue(value), 'f', QLocale::FloatingPointShortest);
 }
 
-QByteArray TextReport(const StatisticsResult &result)
+QByteArray TextReport(const StatisticsResult &result, const MonthOutlook &outlook,
+                      const CheckLevels &levels)
 {
-    QString text = kServiceName + u' ' + StatusName(StatusOf(result)) + QStringLiteral(" - ")
-        + HumanPart(result) + QStringLiteral(" | ") + PerformanceData(result) + u'\n';
+    QString text = kServiceName + u' ' + StatusName(StatusOf(result, outlook, levels))
+        + QStringLiteral(" - ") + HumanPart(result, outlook, levels) + QStringLiteral(" | ")
+        + PerformanceData(result, outlook, levels) + u'\n';
     for (const MonthRow &month : result.months) {
         text += TerminalSafeText(month.label) + u' ' + TerminalSafeText(month.trafficCell) + u' '
             + TerminalSafeText(month.thirdCell) + QStringLiteral("\r\n");
@@ -105,7 +199,8 @@ QString TerminalSafeText(QString text)
     return text;
 }
 
-QByteArray JsonReport(const StatisticsResult &result)
+QByteArray JsonReport(const StatisticsResult &result, const MonthOutlook &outlook,
+                      const CheckLevels &levels)
 {
     QJsonArray months;
     for (const MonthRow &month : result.months) {
@@ -114,11 +209,14 @@ QByteArray JsonReport(const StatisticsResult &result)
     }
     const std::optional<double> percent = PercentOfLimit(result);
     return JsonLine(QJsonObject{
-        {QStringLiteral("status"), StatusName(StatusOf(result))},
+        {kVersionKey, CheckVersionText()},
+        {QStringLiteral("status"), StatusName(StatusOf(result, outlook, levels))},
         {QStringLiteral("months"), months},
         {QStringLiteral("limit"), SignificantValue(result.limit)},
         {QStringLiteral("current"), SignificantValue(result.currentTraffic)},
         {QStringLiteral("percent"), percent ? QJsonValue(*percent) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("projection"), JsonNumber(outlook.projection)},
+        {QStringLiteral("dailyBudget"), JsonNumber(outlook.dailyBudget)},
     });
 }
 
@@ -126,7 +224,8 @@ QByteArray UnknownReport(const QString &reason, bool json)
 {
     const QString status = StatusName(TrafficStatus::Unknown);
     if (json) {
-        return JsonLine(QJsonObject{{QStringLiteral("status"), status},
+        return JsonLine(QJsonObject{{kVersionKey, CheckVersionText()},
+                                    {QStringLiteral("status"), status},
                                     {QStringLiteral("reason"), reason}});
     }
     return (kServiceName + u' ' + status + QStringLiteral(" - ") + reason + u'\n').toUtf8();

@@ -2,6 +2,7 @@
 
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
+#include "check/prometheusfile.h"
 #include "common/appstate.h"
 #include "settings/appsettings.h"
 #include "settings/fieldstore.h"
@@ -11,9 +12,12 @@
 #include "traffic/checkcycle.h"
 #include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
+#include "traffic/monthoutlook.h"
 #include "traffic/transferproxy.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringList>
@@ -71,6 +75,21 @@ private:
     QIODevice &m_err;
 };
 
+// Why the file named by --ini cannot serve; empty when it can. It is
+// never created: a typing error must not become an empty site.
+QString IniFileProblem(const QString &path)
+{
+    const QString file = QStringLiteral("Die Einstellungsdatei von --ini ");
+    const QFileInfo info(path);
+    if (!info.exists())
+        return file + QStringLiteral("fehlt");
+    if (!info.isFile())
+        return file + QStringLiteral("ist keine Datei");
+    if (QFile readable(path); !readable.open(QIODevice::ReadOnly))
+        return file + QStringLiteral("kann nicht gelesen werden");
+    return {};
+}
+
 // Where a check that ran out of time was waiting.
 QString StageText(InetCtrl::Stage stage)
 {
@@ -105,8 +124,35 @@ HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QSt
 
 int HeadlessCheck::run(const CheckOptions &options)
 {
+    Outcome outcome = check(options);
+    if (options.prometheusFile) {
+        const QString notWritten = WritePrometheusFile(*options.prometheusFile, outcome.site,
+                                                       outcome.statistics, outcome.outlook,
+                                                       m_clock.now());
+        if (!notWritten.isEmpty())
+            outcome = failed(outcome.site, notWritten);
+    }
+    if (!outcome.statistics.ok) {
+        m_out.write(UnknownReport(outcome.reason, options.json));
+        return int(TrafficStatus::Unknown);
+    }
+    const StatisticsResult &statistics = outcome.statistics;
+    m_out.write(options.json ? JsonReport(statistics, outcome.outlook, options.levels)
+                             : TextReport(statistics, outcome.outlook, options.levels));
+    return int(StatusOf(statistics, outcome.outlook, options.levels));
+}
+
+HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
+{
+    const QString iniPath =
+        options.iniFile ? QFileInfo(*options.iniFile).absoluteFilePath() : m_iniPath;
+    if (options.iniFile) {
+        const QString unusable = IniFileProblem(iniPath);
+        if (!unusable.isEmpty())
+            return failed(options.domain.value_or(QString()), unusable);
+    }
     IniStore ini;
-    FieldStore store(ini, m_secrets, m_clock, m_iniPath);
+    FieldStore store(ini, m_secrets, m_clock, iniPath);
     HeadlessFields fields(store, m_err);
     CheckRequest request;
     request.domain = fields.take(DomainField, options.domain);
@@ -116,7 +162,7 @@ int HeadlessCheck::run(const CheckOptions &options)
     if (options.passwordStdin) {
         const PasswordLine line = passwordFromInput();
         if (!line.error.isEmpty())
-            return reportUnknown(line.error, options.json);
+            return failed(request.domain, line.error);
         passwordOption = line.password;
     }
     request.password = fields.take(PasswordField, passwordOption);
@@ -124,9 +170,8 @@ int HeadlessCheck::run(const CheckOptions &options)
     if (!CheckCycle::SettingsComplete(request)) {
         if (request.password.isEmpty() && !options.passwordStdin)
             m_err.write(kPasswordHint.toUtf8());
-        return reportUnknown(QStringLiteral("Einstellungen unvollständig (es fehlt: %1)")
-                                 .arg(MissingFields(request)),
-                             options.json);
+        return failed(request.domain, QStringLiteral("Einstellungen unvollständig (es fehlt: %1)")
+                                          .arg(MissingFields(request)));
     }
 
     InetCtrl inet;
@@ -159,7 +204,7 @@ int HeadlessCheck::run(const CheckOptions &options)
     cycle.StartTrafficRequest(request);
     loop.exec();
     if (!timedOut.isEmpty())
-        return reportUnknown(timedOut, options.json);
+        return failed(request.domain, timedOut);
 
     if (!result.ok()) {
         m_err.write((FailureMessageText().replace(u'\r', u'\n') + u'\n').toUtf8());
@@ -167,11 +212,9 @@ int HeadlessCheck::run(const CheckOptions &options)
         // The transfer's own texts never carry the password or the URL.
         if (result.errorCode != 0)
             reason += QStringLiteral(" (%1: %2)").arg(result.errorCode).arg(result.errorText);
-        return reportUnknown(reason, options.json);
+        return failed(request.domain, reason);
     }
-    const StatisticsResult &statistics = result.statistics;
-    m_out.write(options.json ? JsonReport(statistics) : TextReport(statistics));
-    return int(StatusOf(statistics));
+    return {request.domain, result.statistics, OutlookOf(result.statistics, m_clock.now()), {}};
 }
 
 // The transfer goes the way the window's would: through the stored proxy
@@ -214,8 +257,7 @@ HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
     return {password, {}};
 }
 
-int HeadlessCheck::reportUnknown(const QString &reason, bool json)
+HeadlessCheck::Outcome HeadlessCheck::failed(const QString &site, const QString &reason)
 {
-    m_out.write(UnknownReport(reason, json));
-    return int(TrafficStatus::Unknown);
+    return {site, {}, {}, reason};
 }

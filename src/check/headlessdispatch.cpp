@@ -65,12 +65,15 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
         streams.out.write((CheckVersionText() + u'\n').toUtf8());
         return 0;
     }
-    // The settings are found exactly as the window finds them.
+    // The settings are found exactly as the window finds them, unless --ini
+    // names the file; only then is the program's own one not looked for.
     KeychainSecretStore secrets;
     SystemClock clock;
     AppSettings settings;
-    HeadlessCheck check(secrets, clock, ResolveIniPath(AppDirectory(), UserConfigDirectory()),
-                        settings, streams.in, streams.out, streams.err);
+    const QString iniPath = parsed.options.iniFile
+        ? QString()
+        : ResolveIniPath(AppDirectory(), UserConfigDirectory());
+    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, streams.err);
     return check.run(parsed.options);
 }
 

@@ -146,9 +146,16 @@ StatisticsResult EvaluateStatisticsPage(QString text, const QString &limitField)
     return result;
 }
 
+float ShareOfLimit(float limit, double percent)
+{
+    // 90 / 100.0 is the double nearest to 0.9, so the warning threshold is
+    // the very float it always was.
+    return ToSingle(double(limit) * (percent / kWholeLimitPercent));
+}
+
 float LimitWarningThreshold(float limit)
 {
-    return ToSingle(double(limit) * 0.9);
+    return ShareOfLimit(limit, kLimitWarningPercent);
 }
 
 bool ExceedsLimitWarningThreshold(const StatisticsResult &result)

@@ -12,6 +12,16 @@
 // spares the evaluation a copy of the page.
 StatisticsResult EvaluateStatisticsPage(QString text, const QString &limitField);
 
+// The share of the limit above which the limit warning is due, and the
+// whole limit, in percent.
+inline constexpr double kLimitWarningPercent = 90;
+inline constexpr double kWholeLimitPercent = 100;
+
+// percent % of the limit in MB, rounded to single precision. Every
+// threshold taken from a percentage goes through here, so that the same
+// percentage always draws the line at the same MB.
+float ShareOfLimit(float limit, double percent);
+
 // The traffic above which the limit warning is due: 90 % of the limit,
 // rounded to single precision.
 float LimitWarningThreshold(float limit);

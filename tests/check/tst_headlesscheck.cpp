@@ -1,12 +1,14 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/headlesscheck.h"
+#include "check/prometheusfile.h"
 #include "mainwindow/versiontext.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/paths.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
+#include "support/promtool.h"
 #include "support/testhttpproxy.h"
 #include "support/testhttpserver.h"
 
@@ -98,6 +100,10 @@ private slots:
     void storedSettings();
     void storedProxy_data();
     void storedProxy();
+    void twoSitesByIniFile();
+    void unusableIniFile_data();
+    void unusableIniFile();
+    void prometheusFile();
 
 private:
     // Runs the copy of the program as cron would: no display, no secret
@@ -107,6 +113,10 @@ private:
     void servePage(const Response &page);
     QString iniPath() const;
     void verifyNoPassword(const Run &run, const QStringList &passwords);
+    // Saves the four fields to the INI file at path as the window does when
+    // no secret store answers: the password scrambled in the file.
+    void saveFields(const QString &path, const QStringList &fields);
+    QString homeFile(const QString &name) const { return m_homeDir->filePath(name); }
 
     QTemporaryDir m_programDir;
     std::unique_ptr<QTemporaryDir> m_homeDir;
@@ -181,6 +191,19 @@ QString TestHeadlessCheck::iniPath() const
     return m_programDir.filePath(kIniFileName);
 }
 
+void TestHeadlessCheck::saveFields(const QString &path, const QStringList &fields)
+{
+    IniStore ini;
+    MemorySecretStore noSecretStore;
+    noSecretStore.available = false;
+    FixedClock clock(4321.5);
+    FieldStore store(ini, noSecretStore, clock, path);
+    for (int index = 0; index < fields.size(); ++index)
+        QVERIFY(store.SaveField(index, fields[index]).saved);
+    QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), path)
+                 .isEmpty());
+}
+
 void TestHeadlessCheck::verifyNoPassword(const Run &run, const QStringList &passwords)
 {
     for (const QString &password : passwords) {
@@ -203,6 +226,15 @@ void TestHeadlessCheck::dispatch_data()
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true;
     QTest::newRow("unknown option after autostart")
         << QStringList{QStringLiteral("/AUTOSTART"), QStringLiteral("--fenster")} << true;
+    for (const char *option : {"-w", "-c", "-t", "-h", "-V"})
+        QTest::addRow("short option %s", option) << QStringList{QString::fromLatin1(option)} << true;
+    // Qt's own window options and other single-dash arguments keep the window.
+    for (const QStringList &window :
+         {QStringList{"-v", "/AUTOSTART"}, QStringList{"-platform", "offscreen"},
+          QStringList{"-style", "fusion"}, QStringList{"-widgetcount"},
+          QStringList{"-reverse"}, QStringList{"-title", "x"}, QStringList{"-w90"}}) {
+        QTest::addRow("window: %s", qPrintable(window.join(u' '))) << window << false;
+    }
 }
 
 void TestHeadlessCheck::dispatch()
@@ -218,6 +250,8 @@ void TestHeadlessCheck::helpAndVersion_data()
     QTest::addColumn<QByteArray>("expected"); // a line of the output
 
     QTest::newRow("help") << "--help" << QByteArray("  --password-stdin ");
+    QTest::newRow("-h: the new options too") << "-h" << QByteArray("  --on-projection ");
+    QTest::newRow("-V") << "-V" << (QStringLiteral("Zevur-Ezaz") + VersionText(256) + u'\n').toUtf8();
     QTest::newRow("version: as in the About dialog")
         << "--version" << (QStringLiteral("Zevur-Ezaz") + VersionText(256) + u'\n').toUtf8();
 }
@@ -594,16 +628,7 @@ void TestHeadlessCheck::storedSettings()
     servePage(Response::page(statisticsPage("912")));
     // Saved as the window saves them when no secret store answers: the
     // password scrambled in the file beside the program.
-    IniStore ini;
-    MemorySecretStore noSecretStore;
-    noSecretStore.available = false;
-    FixedClock clock(4321.5);
-    FieldStore store(ini, noSecretStore, clock, iniPath());
-    const QStringList fields{m_server.authority(), QStringLiteral("1000"), kLogin, kPassword};
-    for (int index = 0; index < fields.size(); ++index)
-        QVERIFY(store.SaveField(index, fields[index]).saved);
-    QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), iniPath())
-                 .isEmpty());
+    saveFields(iniPath(), {m_server.authority(), QStringLiteral("1000"), kLogin, kPassword});
 
     const Run run = runProgram(arguments, input);
     QVERIFY(run.finished);
@@ -643,6 +668,126 @@ void TestHeadlessCheck::storedProxy()
     const QByteArray target = "http://" + m_server.authority().toUtf8() + kPath;
     QCOMPARE(proxy.targets().contains(target), throughProxy);
     QCOMPARE(proxy.targets().isEmpty(), !throughProxy);
+}
+
+// One host watches two sites, each with its own settings file: its own
+// server, login, password and limit, and its own Prometheus file.
+void TestHeadlessCheck::twoSitesByIniFile()
+{
+    // The program's own file names a site where nobody listens: a check
+    // that read it instead of --ini would fail.
+    saveFields(iniPath(), {closedPortDomain(), QStringLiteral("1000"), kLogin, kPassword});
+    servePage(Response::page(statisticsPage("912")));
+    TestHttpServer otherServer;
+    QVERIFY(otherServer.listen());
+    const QByteArray otherLogin = "zweiter";
+    const QByteArray otherPassword = "Anders-4242";
+    Response otherPage = Response::page(statisticsPage("300"));
+    otherServer.setResponse(kPath, otherPage.withBasicAuth(otherLogin, otherPassword));
+    saveFields(homeFile(QStringLiteral("sites/erste.ini")),
+               {m_server.authority(), QStringLiteral("1000"), kLogin, kPassword});
+    saveFields(homeFile(QStringLiteral("zweite.ini")),
+               {otherServer.authority(), QStringLiteral("2000"), QString::fromUtf8(otherLogin),
+                QString::fromUtf8(otherPassword)});
+
+    const struct {
+        QString ini; // the second relative to the working folder
+        QString authority;
+        int exitCode;
+        QByteArray statusLine;
+        QByteArray currentBytes;
+    } sites[] = {
+        {homeFile(QStringLiteral("sites/erste.ini")), m_server.authority(), 1,
+         "TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0", "912000000"},
+        {QStringLiteral("zweite.ini"), otherServer.authority(), 0,
+         "TRAFFIC OK - 300 MB von 2000 MB (15 %) | traffic=300MB;1800;2000;0", "300000000"},
+    };
+    for (const auto &site : sites) {
+        const QString prometheus = homeFile(site.authority.section(u':', 1) + ".prom");
+        const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("--ini"), site.ini,
+                                    QStringLiteral("--prometheus"), prometheus});
+        QVERIFY(run.finished);
+        QCOMPARE(run.out.left(run.out.indexOf('\n')), site.statusLine);
+        QCOMPARE(run.exitCode, site.exitCode);
+        verifyNoPassword(run, {kPassword, QString::fromUtf8(otherPassword)});
+
+        QFile file(prometheus);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const QByteArray labels = "{site=\"" + site.authority.toUtf8() + "\"}";
+        QVERIFY2(text.contains("\nzevur_ezaz_current_month_traffic_bytes" + labels + ' '
+                               + site.currentBytes + '\n'),
+                 text.constData());
+        QVERIFY2(text.contains("\nzevur_ezaz_check_success" + labels + " 1\n"), text.constData());
+        QCOMPARE(text.count("{site="), text.count(labels.chopped(1)));
+        if (const std::optional<QByteArray> problems = PromtoolProblems(text))
+            QCOMPARE(*problems, QByteArray());
+    }
+}
+
+void TestHeadlessCheck::unusableIniFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("missing") << "fehlt.ini"
+                             << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini "
+                                           "fehlt\n");
+    QTest::newRow("a folder") << "."
+                              << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini "
+                                            "ist keine Datei\n");
+}
+
+// A typing error in --ini never creates a file nor falls back to the
+// program's own settings.
+void TestHeadlessCheck::unusableIniFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, out);
+    saveFields(iniPath(), {m_server.authority(), QStringLiteral("1000"), kLogin, kPassword});
+    const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("--ini"), name});
+    QVERIFY(run.finished);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(QDir(m_homeDir->path()).entryList(QDir::Files), QStringList());
+}
+
+// A failed check leaves the time of the last success in the file and no
+// traffic figures; a file that cannot be written makes the check UNKNOWN.
+void TestHeadlessCheck::prometheusFile()
+{
+    const QString path = homeFile(QStringLiteral("traffic.prom"));
+    const QStringList arguments =
+        checkArguments(QStringLiteral("1000")) << QStringLiteral("--prometheus") << path;
+    auto written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const Run succeeded = runProgram(arguments, kPassword.toUtf8());
+    QVERIFY(succeeded.finished);
+    QCOMPARE(succeeded.exitCode, 0);
+    const std::optional<qint64> lastSuccess = LastSuccessIn(written(), m_server.authority());
+    QVERIFY(lastSuccess);
+
+    const Run failed = runProgram(arguments, kWrongPassword.toUtf8());
+    QVERIFY(failed.finished);
+    QCOMPARE(failed.exitCode, 3);
+    const QByteArray afterFailure = written();
+    QVERIFY2(afterFailure.contains("zevur_ezaz_check_success{site=\""
+                                   + m_server.authority().toUtf8() + "\"} 0\n"),
+             afterFailure.constData());
+    QCOMPARE(LastSuccessIn(afterFailure, m_server.authority()), lastSuccess);
+    QVERIFY2(!afterFailure.contains("traffic_bytes"), afterFailure.constData());
+
+    const Run unwritable = runProgram(checkArguments(QStringLiteral("1000"))
+                                          << QStringLiteral("--prometheus")
+                                          << homeFile(QStringLiteral("fehlt/traffic.prom")),
+                                      kPassword.toUtf8());
+    QVERIFY(unwritable.finished);
+    QCOMPARE(unwritable.out, QByteArray("TRAFFIC UNKNOWN - Die Prometheus-Datei kann nicht "
+                                        "geschrieben werden (No such file or directory)\n"));
+    QCOMPARE(unwritable.exitCode, 3);
 }
 
 QTEST_GUILESS_MAIN(TestHeadlessCheck)
