@@ -151,12 +151,10 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
         }
         (option == Option::Warning ? options.levels.warning : options.levels.critical) =
             *parsed.range;
-        options.levels.given = true;
         break;
     }
     case Option::OnProjection:
         options.levels.onProjection = true;
-        options.levels.given = true;
         break;
     case Option::Unknown:
         break;

@@ -73,8 +73,7 @@ QString WarnCrit(const ThresholdRange &warning, const ThresholdRange &critical)
     return warning.text() + u';' + critical.text();
 }
 
-// A figure in MB and, when the ranges were chosen and the limit gives one,
-// in percent of it. The ranges stand beside it (as warn;crit) when they
+// A figure in MB and, when the limit gives one, in percent of it. The ranges stand beside it (as warn;crit) when they
 // were applied to it.
 QString PerformanceItems(const QString &megabyteLabel, const QString &percentLabel,
                          double megabytes, const StatisticsResult &result,
@@ -87,7 +86,7 @@ QString PerformanceItems(const QString &megabyteLabel, const QString &percentLab
     QString items = QStringLiteral("%1=%2MB;%3;0")
                         .arg(megabyteLabel, PerformanceNumber(ToSingle(megabytes)), megabyteRanges);
     const std::optional<double> percent = ExactPercentOfLimit(megabytes, result.limit);
-    if (percent && levels.given) {
+    if (percent) {
         items += QStringLiteral(" '%1'=%2%")
                      .arg(percentLabel, PerformanceNumber(ToSingle(*percent)));
         if (checked)

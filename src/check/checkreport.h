@@ -51,14 +51,13 @@ QString PerformanceNumber(float value);
 // The status line and the listing of a successful evaluation, for example
 // "TRAFFIC WARNING - 912 MB von 1000 MB (91 %), Hochrechnung 1100 MB
 // (110 %), Tagesbudget 4 MB | traffic=912MB;900;1000;0 'used'=91.2%;90;100
-// projection=1100MB;;;0 'projected'=110%" (with -w 90 -c 100) and a line feed, then one line
+// projection=1100MB;;;0 'projected'=110%" and a line feed, then one line
 // per month as the window's listing has it ("label traffic third", CR LF).
 // The projection and the daily budget appear when the outlook has them;
 // with --on-projection and no projection the line says why the ranges
 // were applied to the current month. The ranges stand as warn and crit
 // beside the figure they were applied to (in MB and in percent). The
-// percentages appear only when the ranges were chosen (CheckLevels::given)
-// and the limit is above 0. The human part writes the
+// percentages appear when the limit is above 0. The human part writes the
 // numbers as the window's messages do (the user's locale), the
 // performance data in the C locale. UTF-8.
 //

@@ -52,8 +52,4 @@ struct CheckLevels {
     ThresholdRange critical = ThresholdRange::UpTo(kWholeLimitPercent);
     // The ranges apply to the month-end projection when there is one.
     bool onProjection = false;
-    // -w, -c or --on-projection was given. Only then does the performance
-    // data show the percentages, so that without them it stays as earlier
-    // versions wrote it for the parsers and graphs that read it.
-    bool given = false;
 };

@@ -230,11 +230,12 @@ void TestCheckReport::statusLine_data()
     QTest::addColumn<TrafficStatus>("status");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("defaults: projection and budget named, no percentages")
+    QTest::newRow("defaults: projection, budget and percentages")
         << QStringList() << 500.0f << 1000.0f << kJune << kMidJune << TrafficStatus::Ok
         << "TRAFFIC OK - 500 MB von 1000 MB (50 %), Hochrechnung 1000 MB (100 %), Tagesbudget "
-           "33 MB | traffic=500MB;900;1000;0 projection=1000MB;;;0";
-    QTest::newRow("ranges given: the percentages with them")
+           "33 MB | traffic=500MB;900;1000;0 'used'=50%;90;100 projection=1000MB;;;0 "
+           "'projected'=100%";
+    QTest::newRow("ranges given: the same percentages")
         << QStringList{"-w", "90", "-c", "100"} << 912.0f << 1000.0f << kJune << kMidJune
         << TrafficStatus::Warning
         << "TRAFFIC WARNING - 912 MB von 1000 MB (91 %), Hochrechnung 1824 MB (182 %), "
@@ -392,10 +393,7 @@ void TestCheckReport::prometheusText()
     QCOMPARE(Samples(text, "zevur_ezaz_limit_bytes").size(), labels.isEmpty() ? 0 : 1);
     QCOMPARE(LastSuccessIn(text, site), last);
 
-    const std::optional<QByteArray> problems = PromtoolProblems(text);
-    if (!problems)
-        QSKIP("promtool is not installed (prometheus)");
-    QCOMPARE(*problems, QByteArray());
+    QCOMPARE(PromtoolProblems(text), QByteArray());
 }
 
 // A failed check keeps the time of the last success of its own site, for

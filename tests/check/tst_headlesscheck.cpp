@@ -284,19 +284,19 @@ void TestHeadlessCheck::statusAndListing_data()
         QTest::newRow(name) << checkArguments(limit) << password << statisticsPage(month) << c
                             << exitCode << statusLine + '\n' + listingOf(month);
     };
-    row("OK", "1000", "500", 0, "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0");
+    row("OK", "1000", "500", 0, "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0 'used'=50%;90;100");
     row("OK at 90 %", "1000", "900", 0,
-        "TRAFFIC OK - 900 MB von 1000 MB (90 %) | traffic=900MB;900;1000;0");
+        "TRAFFIC OK - 900 MB von 1000 MB (90 %) | traffic=900MB;900;1000;0 'used'=90%;90;100");
     row("WARNING just above 90 %", "1000", "900,5", 1,
-        "TRAFFIC WARNING - 900.5 MB von 1000 MB (90 %) | traffic=900.5MB;900;1000;0");
+        "TRAFFIC WARNING - 900.5 MB von 1000 MB (90 %) | traffic=900.5MB;900;1000;0 'used'=90.05%;90;100");
     row("WARNING at the limit", "1000", "1.000", 1,
-        "TRAFFIC WARNING - 1000 MB von 1000 MB (100 %) | traffic=1000MB;900;1000;0");
+        "TRAFFIC WARNING - 1000 MB von 1000 MB (100 %) | traffic=1000MB;900;1000;0 'used'=100%;90;100");
     row("CRITICAL above the limit", "1000", "1.000,5", 2,
-        "TRAFFIC CRITICAL - 1000.5 MB von 1000 MB (100 %) | traffic=1000.5MB;900;1000;0");
+        "TRAFFIC CRITICAL - 1000.5 MB von 1000 MB (100 %) | traffic=1000.5MB;900;1000;0 'used'=100.05%;90;100");
     row("limit read as the field: 1 000", "1 000", "950", 1,
-        "TRAFFIC WARNING - 950 MB von 1000 MB (95 %) | traffic=950MB;900;1000;0");
+        "TRAFFIC WARNING - 950 MB von 1000 MB (95 %) | traffic=950MB;900;1000;0 'used'=95%;90;100");
     row("limit 0.5: thresholds in C locale", "0.5", "1", 2,
-        "TRAFFIC CRITICAL - 1 MB von 0.5 MB (200 %) | traffic=1MB;0.45;0.5;0");
+        "TRAFFIC CRITICAL - 1 MB von 0.5 MB (200 %) | traffic=1MB;0.45;0.5;0 'used'=200%;90;100");
     row("empty limit: traffic is CRITICAL, no percent", "", "500", 2,
         "TRAFFIC CRITICAL - 500 MB von 0 MB | traffic=500MB;0;0;0");
     row("empty limit, no traffic: OK", "", "0", 0,
@@ -305,7 +305,7 @@ void TestHeadlessCheck::statusAndListing_data()
     QTest::newRow("German locale: human part only")
         << checkArguments(QStringLiteral("1000")) << password << statisticsPage("912,5")
         << QStringLiteral("de_DE.UTF-8") << 1
-        << "TRAFFIC WARNING - 912,5 MB von 1000 MB (91 %) | traffic=912.5MB;900;1000;0\n"
+        << "TRAFFIC WARNING - 912,5 MB von 1000 MB (91 %) | traffic=912.5MB;900;1000;0 'used'=91.25%;90;100\n"
                + listingOf("912,5");
 
     const QByteArray notEvaluable = "TRAFFIC UNKNOWN - Daten können nicht ausgewertet werden";
@@ -368,7 +368,7 @@ void TestHeadlessCheck::statusAndListing_data()
                       "<tr><td>\x1b]0;Titel\x07Mai|2024</td><td>500</td><td>a\x1b[31mb</td></tr>"
                       "</table>")
         << c << 0
-        << QByteArray("TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0\n"
+        << QByteArray("TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0 'used'=50%;90;100\n"
                       "\xef\xbf\xbd]0;titel\xef\xbf\xbdmai\xc2\xa6" "2024 500 "
                       "a\xef\xbf\xbd[31mb\r\n");
 }
@@ -607,11 +607,11 @@ void TestHeadlessCheck::storedSettings_data()
 
     QTest::newRow("stored settings only")
         << QStringList{QStringLiteral("--check")} << QByteArray() << 1
-        << QByteArray("TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0");
+        << QByteArray("TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0 'used'=91.2%;90;100");
     QTest::newRow("--limit replaces the stored limit")
         << QStringList{QStringLiteral("--check"), QStringLiteral("--limit=2000")} << QByteArray()
         << 0
-        << QByteArray("TRAFFIC OK - 912 MB von 2000 MB (45 %) | traffic=912MB;1800;2000;0");
+        << QByteArray("TRAFFIC OK - 912 MB von 2000 MB (45 %) | traffic=912MB;1800;2000;0 'used'=45.6%;90;100");
     QTest::newRow("--password-stdin replaces the stored password")
         << QStringList{QStringLiteral("--check"), QStringLiteral("--password-stdin")}
         << kWrongPassword.toUtf8() << 3
@@ -698,9 +698,9 @@ void TestHeadlessCheck::twoSitesByIniFile()
         QByteArray currentBytes;
     } sites[] = {
         {homeFile(QStringLiteral("sites/erste.ini")), m_server.authority(), 1,
-         "TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0", "912000000"},
+         "TRAFFIC WARNING - 912 MB von 1000 MB (91 %) | traffic=912MB;900;1000;0 'used'=91.2%;90;100", "912000000"},
         {QStringLiteral("zweite.ini"), otherServer.authority(), 0,
-         "TRAFFIC OK - 300 MB von 2000 MB (15 %) | traffic=300MB;1800;2000;0", "300000000"},
+         "TRAFFIC OK - 300 MB von 2000 MB (15 %) | traffic=300MB;1800;2000;0 'used'=15%;90;100", "300000000"},
     };
     for (const auto &site : sites) {
         const QString prometheus = homeFile(site.authority.section(u':', 1) + ".prom");
@@ -720,8 +720,7 @@ void TestHeadlessCheck::twoSitesByIniFile()
                  text.constData());
         QVERIFY2(text.contains("\nzevur_ezaz_check_success" + labels + " 1\n"), text.constData());
         QCOMPARE(text.count("{site="), text.count(labels.chopped(1)));
-        if (const std::optional<QByteArray> problems = PromtoolProblems(text))
-            QCOMPARE(*problems, QByteArray());
+        QCOMPARE(PromtoolProblems(text), QByteArray());
     }
 }
 

@@ -3,16 +3,16 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
-#include <optional>
 
 // What "promtool check metrics" says about text in Prometheus' exposition
-// format: an empty text when it accepts it. None when promtool is not
-// installed (Debian package prometheus).
-inline std::optional<QByteArray> PromtoolProblems(const QByteArray &text)
+// format: an empty text when it accepts it. A missing promtool (Debian
+// package prometheus, installed by tools/deps.sh) is a problem too, so that
+// the check cannot pass unseen.
+inline QByteArray PromtoolProblems(const QByteArray &text)
 {
     const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
     if (promtool.isEmpty())
-        return std::nullopt;
+        return QByteArray("promtool is not installed (Debian package prometheus)");
     QProcess check;
     check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
     check.write(text);
