@@ -1,5 +1,7 @@
 #include "mainwindow/outlooktexts.h"
 
+#include "support/twomonths.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -25,17 +27,6 @@ private slots:
 };
 
 namespace {
-
-StatisticsResult Statistics(const QString &currentLabel, float current, float limit)
-{
-    StatisticsResult result;
-    result.ok = true;
-    result.months = {MonthRow{QStringLiteral("november 2026"), {}, {}, 10},
-                     MonthRow{currentLabel, {}, {}, current}};
-    result.currentTraffic = current;
-    result.limit = limit;
-    return result;
-}
 
 QDateTime December(int day, int hour = 0)
 {
@@ -159,7 +150,7 @@ void TestOutlookTexts::trayStatus()
     QFETCH(TrafficLevel, level);
     QFETCH(QString, tip);
 
-    const StatisticsResult result = Statistics(label, current, limit);
+    const StatisticsResult result = TwoMonths(label, current, limit);
     const TrayStatus status = TrayStatusOf(result, OutlookOf(result, now));
     QCOMPARE(status.tip, tip);
     QCOMPARE(status.level, level);
