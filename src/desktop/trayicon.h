@@ -1,5 +1,7 @@
 #pragma once
 
+#include "traffic/monthoutlook.h"
+
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
@@ -24,12 +26,20 @@ public:
     ~TrayIcon() override;
 
     // Adds the icon with the given number, once; the tip is cut to kTipLength
-    // characters and never changes afterwards.
+    // characters and stays until the first check's state replaces it.
     void TrayAdd(int iconNumber, const QIcon &icon, const QString &tip);
     void TrayRemove(int iconNumber);
 
+    // Shows how the month stands on the icon with that number: icon (the
+    // program's) with a mark in the level's colour, and the tip, whole: it
+    // has a line for each figure, more than kTipLength characters.
+    void showState(int iconNumber, const QIcon &icon, TrafficLevel level, const QString &tip);
+
     // The tip as the notification area shows it.
     static QString TrayTip(const QString &tip);
+    // icon with the mark of level, drawn for each size a tray asks for;
+    // Unknown leaves it as it is.
+    static QIcon StateIcon(const QIcon &icon, TrafficLevel level);
 
     // True when one of the icons sits in a notification area the user can see.
     bool trayVisible() const;

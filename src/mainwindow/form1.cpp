@@ -435,12 +435,12 @@ void Form1::setStatusText(const QString &text)
     m_statusDisplay->showMessage(text);
 }
 
-void Form1::showChart(const StatisticsResult &result)
+void Form1::showChart(const StatisticsResult &result, std::optional<double> projection)
 {
     QList<::MyChart::Row> rows;
     for (const MonthRow &month : result.months)
         rows.append({month.label, month.value, result.limit});
-    MyChart()->setRows(rows);
+    MyChart()->setRows(rows, projection);
     m_myChart->show();
     m_myChart->raise();
 }

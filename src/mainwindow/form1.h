@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ClickableImage;
 class MyChart;
@@ -91,8 +92,10 @@ public:
     QString fieldText(int index) const;
     // Replaces the one text of the status bar.
     void setStatusText(const QString &text);
-    // Makes the chart visible and replaces all its rows by the result's months.
-    void showChart(const StatisticsResult &result);
+    // Makes the chart visible and replaces all its rows by the result's
+    // months, with the current month's projection when there is one.
+    void showChart(const StatisticsResult &result,
+                   std::optional<double> projection = std::nullopt);
     // Replaces the listing Text1.
     void setListing(const QString &listing);
 

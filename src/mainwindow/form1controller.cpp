@@ -12,6 +12,7 @@
 #include "mainwindow/form1.h"
 #include "mainwindow/optionbox.h"
 #include "settings/appsettings.h"
+#include "settings/clock.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/passwordloader.h"
@@ -21,6 +22,7 @@
 #include "traffic/checkcycle.h"
 #include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
+#include "traffic/monthoutlook.h"
 #include "traffic/numbers.h"
 #include "traffic/statisticspage.h"
 #include "traffic/transferproxy.h"
@@ -298,13 +300,18 @@ void MainWindowController::EvaluateStatistics(const CheckResult &result)
         return;
     }
     if (!result.ok()) {
+        showTrayStatus(FailedCheckStatus(m_lastChecked));
         showFailure();
         // Counted from the answer, so a failing check at logon never stacks boxes.
         if (m_state.AutoCheckStarted && !m_form.isUnloaded())
             m_retryTicks = 0;
         return;
     }
-    showSuccess(result.statistics);
+    // The icon changes before the warning box waits for its answer.
+    const MonthOutlook outlook = OutlookOf(result.statistics, m_seams.clock.now());
+    m_lastChecked = TrayStatusOf(result.statistics, outlook);
+    showTrayStatus(*m_lastChecked);
+    showSuccess(result.statistics, outlook);
     if (m_form.isUnloaded())
         return;
     // Autostop comes after the warning has been answered, however long that took.
@@ -331,9 +338,17 @@ void MainWindowController::showFailure()
     m_boxes.inform(text, MessageBoxes::Icon::Error);
 }
 
-void MainWindowController::showSuccess(const StatisticsResult &statistics)
+void MainWindowController::showTrayStatus(const TrayStatus &status)
 {
-    m_form.showChart(statistics);
+    m_tray->showState(kTrayIconNumber, m_form.windowIcon(), status.level, status.tip);
+}
+
+// A projection above the limit only colours the tray: the warning box keeps
+// to the traffic so far.
+void MainWindowController::showSuccess(const StatisticsResult &statistics,
+                                       const MonthOutlook &outlook)
+{
+    m_form.showChart(statistics, outlook.projection);
     m_form.setListing(statistics.listing);
     if (ExceedsLimitWarningThreshold(statistics) && !m_state.LimitWarningShown) {
         m_state.LimitWarningShown = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/trackedmessageboxes.h"
+#include "mainwindow/outlooktexts.h"
 #include "traffic/checkresult.h"
 
 #include <QObject>
@@ -98,9 +99,10 @@ public:
     // the proxy dialog when the proxy option is on after start-up.
     void ServeDependenciesLANtoPROXY();
 
-    // Applies the result of a check: chart, listing and the limit warning
-    // once per run, or the failure box; then, in autostart mode, Autostop or
-    // the countdown to the next automatic check.
+    // Applies the result of a check: the tray icon's state, chart (with the
+    // month-end projection), listing and the limit warning once per run, or
+    // the failure box; then, in autostart mode, Autostop or the countdown to
+    // the next automatic check.
     void EvaluateStatistics(const CheckResult &result);
 
     // The end of the desktop session (reason Form1::SessionEnd) or a
@@ -139,7 +141,8 @@ private:
     void countDownToRetry();
     void applyPendingResult();
     void showFailure();
-    void showSuccess(const StatisticsResult &statistics);
+    void showSuccess(const StatisticsResult &statistics, const MonthOutlook &outlook);
+    void showTrayStatus(const TrayStatus &status);
     void saveChangedFields();
     void enableCheckButton();
     void endWhenNoWindowLeft();
@@ -166,6 +169,9 @@ private:
     QString m_checkProxy;
     // A result that came while a box was open, applied once it is answered.
     std::optional<CheckResult> m_pendingResult;
+    // The tray's state after the last successful check; a failed check
+    // keeps its level. None before the first one: the start-up tip stays.
+    std::optional<TrayStatus> m_lastChecked;
     // Ticks since a failed automatic check was answered; none while no
     // retry is due. The next automatic check starts when it runs out.
     std::optional<int> m_retryTicks;

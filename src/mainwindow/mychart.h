@@ -5,16 +5,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QBarCategoryAxis;
-class QBarSeries;
 class QBarSet;
+class QCategoryAxis;
 class QLineSeries;
+class QStackedBarSeries;
 class QValueAxis;
 
 // The monthly traffic chart: one row per month (oldest first), the month's
 // traffic as a bar of the series "Traffic" and the monthly limit as the
-// line "Limit" across the whole plot. The value axis is in MB and always
-// reaches above both the limit and the highest bar.
+// line "Limit" across the whole plot. The projection of the current month,
+// when there is one, extends its bar in a lighter shade ("Hochrechnung").
+// The value axis is in MB and always reaches above the limit, the highest
+// bar and the projection.
+//
+// Under the bars stand short month labels ("Dez 26"), only every so many
+// months when the chart is too narrow for one under each bar; a bar's tip
+// gives the full label and its traffic.
 //
 // It starts with four sample rows, which the first result replaces before
 // the chart is ever shown.
@@ -36,30 +45,55 @@ public:
     explicit MyChart(QWidget *parent = nullptr);
 
     // Replaces every row with the last kMaxChartedMonths of rows (oldest
-    // first, so these are the newest months).
-    void setRows(const QList<Row> &rows);
+    // first, so these are the newest months); projection is the current
+    // (last) month's projected traffic.
+    void setRows(const QList<Row> &rows, std::optional<qreal> projection = std::nullopt);
 
     int rowCount() const;
     QStringList rowLabels() const;
-    // The texts under the bars (rich text, see mychart.cpp).
+    // One category per month, which places its bar.
     QStringList axisCategories() const;
+    // The short labels under the bars (rich text, see mychart.cpp), with the
+    // month each stands under.
+    QStringList monthLabels() const;
+    QList<int> labelledMonths() const;
     QList<qreal> trafficValues() const;
+    // What the lighter extension adds on top of each month's bar.
+    QList<qreal> projectionValues() const;
+    // The tip of the bar of month index.
+    QString barTip(int index) const;
     QList<qreal> limitValues() const;
-    // Names of the two series, as the legend shows them: "Traffic", "Limit".
+    // Names of the two series: "Traffic", "Limit".
     QStringList seriesNames() const;
+    // The entries the legend shows.
+    QStringList legendEntries() const;
     // The range of the value axis.
     qreal axisMinimum() const;
     qreal axisMaximum() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildChart();
+    void updateProjection();
     void updateLimitLine();
     void updateValueAxis();
+    void updateMonthLabels();
+    void showBarTip(bool hovered, int index);
 
     QList<Row> m_rows;
+    std::optional<qreal> m_projection;
+    QStringList m_shortLabels;
+    // The room the widest short label needs.
+    qreal m_labelWidth = 0;
+    // Every how many months a label stands, counted back from the newest.
+    qsizetype m_labelStep = 0;
     QBarSet *m_trafficSet = nullptr;
-    QBarSeries *m_trafficSeries = nullptr;
+    QBarSet *m_projectionSet = nullptr;
+    QStackedBarSeries *m_trafficSeries = nullptr;
     QLineSeries *m_limitSeries = nullptr;
     QBarCategoryAxis *m_monthAxis = nullptr;
+    QCategoryAxis *m_labelAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
 };

@@ -19,7 +19,32 @@ QIcon testIcon()
 
 const QString kProgramTip = QStringLiteral(" Zevur-Ezaz: Klicken für Dialog ... ");
 
+// A grey icon: no mark colour hides in it.
+QIcon plainIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(QColor(0x80, 0x80, 0x80));
+    return QIcon(pixmap);
+}
+
+// The colour a person would name: the mark's three, grey, or other.
+QString colourName(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (qAbs(r - g) < 16 && qAbs(g - b) < 16)
+        return QStringLiteral("grey");
+    if (g > r + 60 && g > b + 60)
+        return QStringLiteral("green");
+    if (r > 200 && g > 120 && g < 200 && b < 80)
+        return QStringLiteral("amber");
+    if (r > 180 && g < 80 && b < 80)
+        return QStringLiteral("red");
+    return QStringLiteral("other");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TrafficLevel)
 
 class TestTrayIcon : public QObject {
     Q_OBJECT
@@ -34,6 +59,9 @@ private slots:
     void hideOrMinimize();
     void noTrayOnOffscreenMinimizes();
     void showMainWindowRestoresMinimized();
+    void stateIcon_data();
+    void stateIcon();
+    void stateReplacesStartTip();
 };
 
 // The main window as the program wires it: a press on the icon shows it
@@ -167,6 +195,54 @@ void TestTrayIcon::showMainWindowRestoresMinimized()
     QVERIFY(form1.isVisible());
     QVERIFY(!form1.isMinimized());
     QVERIFY(!state.AutoStartMode);
+}
+
+void TestTrayIcon::stateIcon_data()
+{
+    QTest::addColumn<TrafficLevel>("level");
+    QTest::addColumn<QString>("mark"); // the colour in the lower right corner
+
+    QTest::newRow("within the limit") << TrafficLevel::WithinLimit << "green";
+    QTest::newRow("near the limit") << TrafficLevel::NearLimit << "amber";
+    QTest::newRow("over the limit") << TrafficLevel::OverLimit << "red";
+}
+
+// Each size a panel asks for is drawn at that size, the program's icon
+// still seen beside the mark. Before a check it is the program's icon alone.
+void TestTrayIcon::stateIcon()
+{
+    const QIcon program = plainIcon();
+    QCOMPARE(TrayIcon::StateIcon(program, TrafficLevel::Unknown).cacheKey(), program.cacheKey());
+
+    QFETCH(TrafficLevel, level);
+    QFETCH(QString, mark);
+
+    const QIcon icon = TrayIcon::StateIcon(plainIcon(), level);
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        const QImage image = icon.pixmap(size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        const int markCentre = size - size / 4;
+        QCOMPARE(colourName(image.pixel(markCentre, markCentre)), mark);
+        QCOMPARE(colourName(image.pixel(size / 4, size / 4)), QStringLiteral("grey"));
+    }
+}
+
+// The start-up tip stays until the first state; a state's tip keeps all
+// its lines, beyond the 63 characters of the start-up tip.
+void TestTrayIcon::stateReplacesStartTip()
+{
+    TrayIcon tray;
+    tray.showState(0, plainIcon(), TrafficLevel::OverLimit, QStringLiteral("no icon yet"));
+    tray.TrayAdd(0, plainIcon(), kProgramTip);
+    QCOMPARE(tray.icon(0)->toolTip(), kProgramTip);
+
+    const QString tip = QStringLiteral("Zevur-Ezaz: 912 MB von 1000 MB (91 %)\n"
+                                       "Hochrechnung: 1100 MB zum Monatsende\n"
+                                       "Tagesbudget: 4,4 MB/Tag für 20 Tage");
+    tray.showState(0, plainIcon(), TrafficLevel::NearLimit, tip);
+    QCOMPARE(tray.icon(0)->toolTip(), tip);
+    const QImage shown = tray.icon(0)->icon().pixmap(24).toImage();
+    QCOMPARE(colourName(shown.pixel(18, 18)), QStringLiteral("amber"));
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -24,6 +24,8 @@
 
 using Answer = MessageBoxes::Answer;
 
+Q_DECLARE_METATYPE(TrafficLevel)
+
 namespace {
 
 const QString kFailureText = QStringLiteral(
@@ -95,6 +97,10 @@ private slots:
     void failureThroughProxyNamesIt();
     void limitWarning_data();
     void limitWarning();
+    void trayShowsMonthOutlook_data();
+    void trayShowsMonthOutlook();
+    void failedCheckOnTray_data();
+    void failedCheckOnTray();
     void resultWaitsForOpenBox();
 
     // automatic check
@@ -782,6 +788,128 @@ void TestForm1Behaviour::limitWarning()
     QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
     QTest::qWait(50);
     QCOMPARE(program.boxes.shown.size(), 1);
+}
+
+namespace {
+
+// Whether the tray icon shows the mark of level (the mark itself is
+// tested with the tray icon).
+bool trayShowsLevel(const Program &program, TrafficLevel level)
+{
+    const QIcon expected = TrayIcon::StateIcon(program.form->windowIcon(), level);
+    const QIcon shown = program.controller->trayIcon().icon(0)->icon();
+    return shown.pixmap(16).toImage() == expected.pixmap(16).toImage();
+}
+
+} // namespace
+
+// The page's current month is "Mai 2024" (1000 MB limit). A projection
+// above the limit colours the tray, but the warning box keeps to the
+// traffic so far.
+void TestForm1Behaviour::trayShowsMonthOutlook_data()
+{
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<TrafficLevel>("level");
+    QTest::addColumn<qreal>("extension"); // on top of the current month's bar
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("warned");
+
+    const QDateTime tenDaysIn(QDate(2024, 5, 11), QTime(0, 0));
+    QTest::newRow("above 90 %")
+        << QByteArray("950") << tenDaysIn << TrafficLevel::NearLimit << 1995.0
+        << "Zevur-Ezaz: 950 MB von 1000 MB (95 %)\nHochrechnung: 2945 MB zum Monatsende\n"
+           "Tagesbudget: 2.4 MB/Tag für 21 Tage\nBisher 95 MB/Tag: über dem Budget"
+        << true;
+    QTest::newRow("only the projection above the limit")
+        << QByteArray("400") << tenDaysIn << TrafficLevel::NearLimit << 840.0
+        << "Zevur-Ezaz: 400 MB von 1000 MB (40 %)\nHochrechnung: 1240 MB zum Monatsende\n"
+           "Tagesbudget: 28.6 MB/Tag für 21 Tage\nBisher 40 MB/Tag: über dem Budget"
+        << false;
+    QTest::newRow("within the limit")
+        << QByteArray("100") << QDateTime(QDate(2024, 5, 21), QTime(0, 0))
+        << TrafficLevel::WithinLimit << 55.0
+        << "Zevur-Ezaz: 100 MB von 1000 MB (10 %)\nHochrechnung: 155 MB zum Monatsende\n"
+           "Tagesbudget: 81.8 MB/Tag für 11 Tage"
+        << false;
+    QTest::newRow("page not yet in the calendar month")
+        << QByteArray("100") << QDateTime(QDate(2024, 6, 11), QTime(0, 0))
+        << TrafficLevel::WithinLimit << 0.0
+        << "Zevur-Ezaz: 100 MB von 1000 MB (10 %)\n"
+           "Keine Hochrechnung: die Seite nennt den laufenden Monat nicht"
+        << false;
+    QTest::newRow("above the limit")
+        << QByteArray("1.200") << tenDaysIn << TrafficLevel::OverLimit << 2520.0
+        << "Zevur-Ezaz: 1200 MB von 1000 MB (120 %)\nHochrechnung: 3720 MB zum Monatsende\n"
+           "Tagesbudget: 0 MB/Tag für 21 Tage\nBisher 120 MB/Tag: über dem Budget"
+        << true;
+}
+
+void TestForm1Behaviour::trayShowsMonthOutlook()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(QDateTime, now);
+    QFETCH(TrafficLevel, level);
+    QFETCH(qreal, extension);
+    QFETCH(QString, tip);
+    QFETCH(bool, warned);
+    Site site;
+    site.serve(current);
+    Program program;
+    program.clock.dateTime = now;
+    program.start();
+    program.enterSettings(site.server.authority());
+    QSystemTrayIcon *icon = program.controller->trayIcon().icon(0);
+    QCOMPARE(icon->toolTip(), MainWindowController::TrayTipText());
+    QVERIFY(trayShowsLevel(program, TrafficLevel::Unknown));
+
+    program.form->Btn(0)->click();
+    QTRY_VERIFY(program.form->MyChart()->isVisible());
+
+    QCOMPARE(icon->toolTip(), tip);
+    QVERIFY(trayShowsLevel(program, level));
+    QCOMPARE(program.form->MyChart()->projectionValues(), (QList<qreal>{0, extension}));
+    QCOMPARE(program.boxes.shown.size(), warned ? 1 : 0);
+}
+
+// A failed check keeps the level of the last good one and says it failed;
+// before any good check the icon stays neutral.
+void TestForm1Behaviour::failedCheckOnTray_data()
+{
+    QTest::addColumn<bool>("checkedBefore");
+    QTest::addColumn<TrafficLevel>("level");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("after a good check")
+        << true << TrafficLevel::NearLimit
+        << "Zevur-Ezaz: 950 MB von 1000 MB (95 %)\n"
+           "Keine Hochrechnung: die Seite nennt den laufenden Monat nicht\n"
+           "Die letzte Prüfung ist fehlgeschlagen.";
+    QTest::newRow("first check") << false << TrafficLevel::Unknown
+                                 << "Zevur-Ezaz: Prüfung fehlgeschlagen";
+}
+
+void TestForm1Behaviour::failedCheckOnTray()
+{
+    QFETCH(bool, checkedBefore);
+    QFETCH(TrafficLevel, level);
+    QFETCH(QString, tip);
+    Site site;
+    Program program;
+    program.start();
+    program.enterSettings(site.server.authority());
+    if (checkedBefore) {
+        site.serve("950");
+        program.form->Btn(0)->click();
+        QTRY_COMPARE(program.boxes.shown.size(), 1);
+    }
+    site.serveGarbage();
+    program.form->Btn(0)->click();
+    QTRY_COMPARE(program.boxes.shown.size(), checkedBefore ? 2 : 1);
+    QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
+
+    QCOMPARE(program.controller->trayIcon().icon(0)->toolTip(), tip);
+    QVERIFY(trayShowsLevel(program, level));
 }
 
 // A result that comes in while the closing question is open waits for the

@@ -4,7 +4,11 @@
 #include "mainwindow/optionbox.h"
 #include "traffic/statisticsresult.h"
 
+#include <QAbstractBarSeries>
 #include <QApplication>
+#include <QBarSet>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -104,6 +109,11 @@ private slots:
     void showChart();
     void chartKeepsRepeatedLabelsApart_data();
     void chartKeepsRepeatedLabelsApart();
+    void chartProjection_data();
+    void chartProjection();
+    void monthLabelsStayWhole_data();
+    void monthLabelsStayWhole();
+    void barTip();
     void checkParts();
     void restoredFromMinimized();
     void banner();
@@ -665,6 +675,133 @@ void TestForm1Layout::chartKeepsRepeatedLabelsApart()
     const QStringList categories = chart.axisCategories();
     QCOMPARE(categories.size(), charted);
     QCOMPARE(QSet<QString>(categories.begin(), categories.end()).size(), charted);
+}
+
+void TestForm1Layout::chartProjection_data()
+{
+    QTest::addColumn<qreal>("projection"); // negative: none
+    QTest::addColumn<QList<qreal>>("extension");
+    QTest::addColumn<QStringList>("legend");
+    QTest::addColumn<qreal>("highest"); // what the value axis must reach above
+
+    const QStringList withProjection{"Traffic", "Hochrechnung", "Limit"};
+    QTest::newRow("projection above every bar")
+        << 2500.0 << QList<qreal>{0, 0, 1700} << withProjection << 2500.0;
+    QTest::newRow("projection below an older bar")
+        << 900.0 << QList<qreal>{0, 0, 100} << withProjection << qreal(1900.5f);
+    QTest::newRow("no projection")
+        << -1.0 << QList<qreal>{0, 0, 0} << QStringList{"Traffic", "Limit"} << qreal(1900.5f);
+}
+
+// The projection only extends the current (last) month's bar.
+void TestForm1Layout::chartProjection()
+{
+    QFETCH(qreal, projection);
+    QFETCH(QList<qreal>, extension);
+    QFETCH(QStringList, legend);
+    QFETCH(qreal, highest);
+
+    m_form->showChart(threeMonths(1000), projection < 0 ? std::nullopt
+                                                        : std::optional<double>(projection));
+    MyChart *chart = m_form->MyChart();
+    QCOMPARE(chart->trafficValues(), (QList<qreal>{1200, qreal(1900.5f), 800}));
+    QCOMPARE(chart->projectionValues(), extension);
+    QCOMPARE(chart->legendEntries(), legend);
+    QVERIFY2(chart->axisMaximum() > highest, qPrintable(QString::number(chart->axisMaximum())));
+    QCOMPARE(chart->seriesNames(), (QStringList{"Traffic", "Limit"}));
+
+    // A later result without a projection takes it away.
+    m_form->showChart(threeMonths(1000));
+    QCOMPARE(chart->projectionValues(), (QList<qreal>{0, 0, 0}));
+    QCOMPARE(chart->legendEntries(), (QStringList{"Traffic", "Limit"}));
+}
+
+void TestForm1Layout::monthLabelsStayWhole_data()
+{
+    QTest::addColumn<int>("months");
+    QTest::addColumn<bool>("everyMonth"); // each bar has its label
+
+    QTest::newRow("a year") << 12 << true;
+    QTest::newRow("two years") << 24 << false;
+    QTest::newRow("as many as charted") << int(MyChart::kMaxChartedMonths) << false;
+}
+
+// Months as the page names them, up to December 2025: the labels under the
+// bars are short, the newest always has one, none is cut, none repeats, and
+// those left out are spread evenly.
+void TestForm1Layout::monthLabelsStayWhole()
+{
+    QFETCH(int, months);
+    QFETCH(bool, everyMonth);
+    const QStringList names{"jan", "feb", "mär", "apr", "mai", "jun",
+                            "jul", "aug", "sep", "okt", "nov", "dez"};
+    StatisticsResult result;
+    result.ok = true;
+    result.limit = 1000;
+    for (int i = months - 1; i >= 0; --i)
+        result.months.append({QStringLiteral("%1 %2").arg(names[11 - i % 12]).arg(2025 - i / 12),
+                              {}, {}, float(i % 7 * 100)});
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->sizeChartToLayer();
+    m_form->showChart(result);
+    MyChart *chart = m_form->MyChart();
+
+    // The plain texts Qt Charts draws.
+    const auto shownTexts = [chart] {
+        QStringList texts;
+        for (const QGraphicsItem *item : chart->scene()->items()) {
+            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            if (text && text->isVisible())
+                texts.append(text->toPlainText().replace(u'\n', u' '));
+        }
+        return texts;
+    };
+    const auto labelsShown = [&] {
+        const QStringList texts = shownTexts();
+        for (const QString &label : chart->monthLabels()) {
+            if (!texts.contains(QString(label).replace(QStringLiteral("<br>"), QStringLiteral(" "))))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2(labelsShown(), qPrintable(shownTexts().join(u'|')));
+
+    const QStringList labels = chart->monthLabels();
+    const QList<int> labelled = chart->labelledMonths();
+    QCOMPARE(labels.last(), QStringLiteral("Dez<br>25"));
+    QCOMPARE(labelled.last(), months - 1);
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString &text : shownTexts())
+        QVERIFY2(!text.contains(QStringLiteral("...")), qPrintable(text));
+    if (everyMonth)
+        QCOMPARE(labelled.size(), months);
+    for (qsizetype i = 1; i < labelled.size(); ++i)
+        QCOMPARE(labelled[i] - labelled[i - 1], labelled[1] - labelled[0]);
+}
+
+// The full label and the value, on the bar itself and on its projection.
+void TestForm1Layout::barTip()
+{
+    MyChart *chart = m_form->MyChart();
+    m_form->showChart(threeMonths(1000), 1500.0);
+    QCOMPARE(chart->barTip(0), QStringLiteral("jan 2024: 1200 MB"));
+    QCOMPARE(chart->barTip(1), QStringLiteral("feb 2024: 1900.5 MB"));
+    QCOMPARE(chart->barTip(2),
+             QStringLiteral("mär 2024: 800 MB\nHochrechnung: 1500 MB zum Monatsende"));
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const auto *bars = qobject_cast<QAbstractBarSeries *>(chart->chart()->series().first());
+    QVERIFY(bars);
+    for (QBarSet *set : bars->barSets()) {
+        emit set->hovered(true, 1);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString shown = QToolTip::text().replace(QChar::Nbsp, u' ');
+        QVERIFY2(shown.contains(QStringLiteral("feb 2024: 1900.5 MB")), qPrintable(shown));
+        emit set->hovered(false, 1);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 }
 
 void TestForm1Layout::checkParts()

@@ -1,5 +1,7 @@
 #include "traffic/monthoutlook.h"
 
+#include "support/twomonths.h"
+
 #include <QTest>
 
 #include <cstdlib>
@@ -24,17 +26,6 @@ private slots:
 namespace {
 
 constexpr double kNone = -1;
-
-StatisticsResult Statistics(const QString &currentLabel, float current, float limit)
-{
-    StatisticsResult result;
-    result.ok = true;
-    result.months = {MonthRow{QStringLiteral("oktober 2026"), {}, {}, 10},
-                     MonthRow{currentLabel, {}, {}, current}};
-    result.currentTraffic = current;
-    result.limit = limit;
-    return result;
-}
 
 QDateTime At(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -163,7 +154,7 @@ void TestMonthOutlook::outlook()
     QFETCH(double, projection);
     QFETCH(double, budget);
 
-    const MonthOutlook outlook = OutlookOf(Statistics(label, used, limit), now);
+    const MonthOutlook outlook = OutlookOf(TwoMonths(label, used, limit), now);
     QCOMPARE(outlook.currentMonth, currentMonth);
     QCOMPARE(outlook.daysLeft, daysLeft);
     QCOMPARE(outlook.projection.has_value(), projection != kNone);
@@ -206,7 +197,7 @@ void TestMonthOutlook::level()
     QFETCH(QDateTime, now);
     QFETCH(TrafficLevel, level);
 
-    const StatisticsResult result = Statistics(QStringLiteral("dezember 2026"), used, limit);
+    const StatisticsResult result = TwoMonths(QStringLiteral("dezember 2026"), used, limit);
     QCOMPARE(LevelOf(result, OutlookOf(result, now)), level);
     QCOMPARE(LevelOf(StatisticsResult(), MonthOutlook()), TrafficLevel::Unknown);
 }
