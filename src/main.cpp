@@ -1,10 +1,10 @@
 #include "check/headlessdispatch.h"
 #include "common/appstate.h"
 #include "common/messageboxes.h"
-#include "desktop/connectionapi.h"
+#include "desktop/autostartentry.h"
+#include "desktop/connectionmonitor.h"
 #include "desktop/desktopservicesopener.h"
 #include "desktop/onlinehelp.h"
-#include "desktop/registrystore.h"
 #include "desktop/terminationwatcher.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/form1controller.h"
@@ -53,8 +53,8 @@ int main(int argc, char *argv[])
 
     KeychainSecretStore secrets;
     SystemClock clock;
-    const std::unique_ptr<ConnectionApi> connection = CreatePlatformConnectionApi();
-    const std::unique_ptr<RegistryStore> registry = CreatePlatformRegistryStore();
+    const std::unique_ptr<ConnectionMonitor> connection = CreatePlatformConnectionMonitor();
+    const std::unique_ptr<AutostartEntry> autostartEntry = CreatePlatformAutostartEntry();
     DesktopServicesOpener opener;
     AppSettings settings;
     AppState state;
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
                                         .secrets = secrets,
                                         .clock = clock,
                                         .connection = *connection,
-                                        .registry = *registry,
+                                        .autostartEntry = *autostartEntry,
                                         .opener = opener,
                                         .settings = settings,
                                         .programDirectory = programDirectory,

@@ -2,52 +2,40 @@
 
 #include "common/appstate.h"
 #include "common/messageboxes.h"
-#include "desktop/connectionapi.h"
+#include "desktop/connectionmonitor.h"
 
 namespace {
 
 const QString kDefaultConnectionName = QStringLiteral("Standard-Verbindung");
-const QString kLanPrefix = QStringLiteral("LAN-");
-
-QByteArray blankNameBuffer()
-{
-    return QByteArray(ConnectionApi::kNameBufferSize, ' ');
-}
 
 } // namespace
 
-// The calls are made for their side effect of resolving the functions; their
-// answers do not matter here.
-int CheckInternetApi(ConnectionApi &api)
+int CheckInternetApi(ConnectionMonitor &monitor)
 {
-    api.InternetGetConnectedState();
-    if (!api.libraryAvailable())
-        return 0;
-    QByteArray nameBuffer = blankNameBuffer();
-    api.InternetGetConnectedStateEx(nameBuffer);
-    if (!api.hasConnectedStateEx())
-        return 4;
-    return 5;
+    switch (monitor.facility()) {
+    case ConnectionMonitor::Facility::Missing:
+        return kNoInternetApi;
+    case ConnectionMonitor::Facility::OnlineOnly:
+        return kOnlineStateApi;
+    case ConnectionMonitor::Facility::Named:
+        break;
+    }
+    return kNamedConnectionApi;
 }
 
-QString ActiveConnectionName(ConnectionApi &api, int InternetApiLevel, bool lanConnectionsCount)
+// Level 4 knows no names, so it cannot tell a LAN connection either: online
+// is online.
+QString ActiveConnectionName(ConnectionMonitor &monitor, int InternetApiLevel,
+                             bool lanConnectionsCount)
 {
-    if (InternetApiLevel == 4)
-        return api.InternetGetConnectedState() ? kDefaultConnectionName : QString();
-
-    QByteArray nameBuffer = blankNameBuffer();
-    if (!api.InternetGetConnectedStateEx(nameBuffer))
+    const std::optional<ActiveConnection> connection = monitor.activeConnection();
+    if (!connection)
         return QString();
-    const QString name = QString::fromLocal8Bit(nameBuffer);
-    if (name.startsWith(kLanPrefix, Qt::CaseInsensitive) && !lanConnectionsCount)
+    if (InternetApiLevel == kOnlineStateApi)
+        return kDefaultConnectionName;
+    if (connection->lan && !lanConnectionsCount)
         return QString();
-    return CutAtNul(name);
-}
-
-QString CutAtNul(const QString &text)
-{
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.left(nul);
+    return connection->name;
 }
 
 QString InternetApiMissingText()
@@ -56,10 +44,10 @@ QString InternetApiMissingText()
         + QStringLiteral("Sie müssen zumindest den Internet Explorer V4.0 installiert haben!");
 }
 
-bool InternetFunctionsPresent(AppState &state, ConnectionApi &api, MessageBoxes &boxes)
+bool InternetFunctionsPresent(AppState &state, ConnectionMonitor &monitor, MessageBoxes &boxes)
 {
-    state.InternetApiLevel = CheckInternetApi(api);
-    if (state.InternetApiLevel != 0)
+    state.InternetApiLevel = CheckInternetApi(monitor);
+    if (state.InternetApiLevel != kNoInternetApi)
         return true;
     boxes.inform(InternetApiMissingText(), MessageBoxes::Icon::Error);
     return false;

@@ -35,7 +35,6 @@
 
 namespace {
 
-const QString kAutostartSwitch = QStringLiteral("/AUTOSTART");
 const QString kAutoUnloadKey = QStringLiteral("AutoUnload");
 const QString kUseProxyKey = QStringLiteral("UseProxy");
 const QString kLanKey = QStringLiteral("LAN");
@@ -67,7 +66,7 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_tray(new TrayIcon(m_seams.trayAvailable, this))
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
-    , m_autostart(std::make_unique<Autostart>(m_seams.registry, m_boxes, m_seams.exePath))
+    , m_autostart(std::make_unique<Autostart>(m_seams.autostartEntry, m_boxes, m_seams.exePath))
 {
     connectForm();
     connect(m_cycle, &CheckCycle::statusChanged, &m_form, &Form1::setStatusText);

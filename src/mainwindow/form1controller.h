@@ -15,16 +15,16 @@
 class AboutDialogLauncher;
 class AppSettings;
 class Autostart;
+class AutostartEntry;
 class CheckCycle;
 class Clock;
-class ConnectionApi;
+class ConnectionMonitor;
 class FieldStore;
 class Form1;
 class InetCtrl;
 class IniStore;
 class MessageBoxes;
 class PasswordLoader;
-class RegistryStore;
 class SecretStore;
 class ShellOpener;
 class TrayIcon;
@@ -36,8 +36,8 @@ struct MainWindowSeams {
     MessageBoxes &boxes;
     SecretStore &secrets;
     const Clock &clock;
-    ConnectionApi &connection;
-    RegistryStore &registry;
+    ConnectionMonitor &connection;
+    AutostartEntry &autostartEntry;
     ShellOpener &opener;
     AppSettings &settings;          // the per-user settings store
     QString programDirectory;       // AppDirectory(): the INI file and the help beside the program

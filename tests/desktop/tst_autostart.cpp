@@ -1,8 +1,7 @@
 #include "common/tristatebox.h"
 #include "desktop/autostart.h"
-#include "desktop/commandline.h"
+#include "desktop/autostartentry_linux.h"
 #include "desktop/desktopentry.h"
-#include "desktop/registrystore_linux.h"
 #include "support/recordingtristatebox.h"
 #include "support/recordingmessageboxes.h"
 
@@ -67,8 +66,7 @@ private slots:
     void toggleWritesAndRemoves();
     void failedWriteUnticksBox_data();
     void failedWriteUnticksBox();
-    void otherKeysUntouched_data();
-    void otherKeysUntouched();
+    void systemEntryUntouched();
     void linkedEntryIsReplaced_data();
     void linkedEntryIsReplaced();
     void execLine_data();
@@ -76,8 +74,6 @@ private slots:
     void readersStartThisProgram_data();
     void readersStartThisProgram();
     void backslashInPathRefused();
-    void commandLine_data();
-    void commandLine();
 
 private:
     QString autostartDir() const { return m_temp->path() + QStringLiteral("/config/autostart"); }
@@ -88,7 +84,7 @@ private:
     QStringList entryCommand() const;
 
     std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<LinuxRegistryStore> m_store;
+    std::unique_ptr<LinuxAutostartEntry> m_entry;
     std::unique_ptr<Autostart> m_autostart;
     RecordingMessageBoxes m_boxes;
     RecordingTriStateBox m_box;
@@ -102,7 +98,7 @@ void TestAutostart::init()
     qputenv("HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/config")));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_temp->path() + QStringLiteral("/xdg")));
-    m_store = std::make_unique<LinuxRegistryStore>();
+    m_entry = std::make_unique<LinuxAutostartEntry>();
     m_boxes = RecordingMessageBoxes();
     m_box = RecordingTriStateBox();
     m_failures.clear();
@@ -111,7 +107,7 @@ void TestAutostart::init()
 void TestAutostart::cleanup()
 {
     m_autostart.reset();
-    m_store.reset();
+    m_entry.reset();
     if (m_temp)
         QFile::setPermissions(autostartDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ExeOwner);
@@ -120,7 +116,7 @@ void TestAutostart::cleanup()
 
 void TestAutostart::start(const QString &exePath)
 {
-    m_autostart = std::make_unique<Autostart>(*m_store, m_boxes, exePath);
+    m_autostart = std::make_unique<Autostart>(*m_entry, m_boxes, exePath);
     m_box.onClick = [this] {
         const QString failure = m_autostart->ToggleAutostart(m_box);
         if (!failure.isEmpty())
@@ -264,7 +260,7 @@ void TestAutostart::movedProgramRewritten()
 // Without the marker a click (the start-up setting of the box) writes nothing.
 void TestAutostart::clicksBeforeStartupChangeNothing()
 {
-    m_autostart = std::make_unique<Autostart>(*m_store, m_boxes, kExePath);
+    m_autostart = std::make_unique<Autostart>(*m_entry, m_boxes, kExePath);
     m_box.onClick = [this] { m_autostart->ToggleAutostart(m_box); };
     m_box.setValue(1);
     QVERIFY(!QFileInfo::exists(entryPath()));
@@ -287,10 +283,10 @@ void TestAutostart::toggleWritesAndRemoves()
     start();
     m_box.setValue(value);
     QVERIFY(QFileInfo::exists(entryPath()));
-    QVERIFY(AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), false, false));
+    QVERIFY(m_entry->exists());
     m_box.setValue(0);
     QVERIFY(!QFileInfo::exists(entryPath()));
-    QVERIFY(!AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), false, false));
+    QVERIFY(!m_entry->exists());
 }
 
 // An entry that cannot be written leaves the box unticked and says where; the
@@ -334,34 +330,22 @@ void TestAutostart::failedWriteUnticksBox()
     QVERIFY(m_boxes.shown.isEmpty());
 }
 
-// The machine-wide root and the run-once key stand for nothing on Linux: the
-// system's autostart directory is neither read nor written.
-void TestAutostart::otherKeysUntouched_data()
+// The system's autostart directories are neither read nor written: an entry
+// there does not tick the box, and ticking and unticking touch only the
+// user's own entry.
+void TestAutostart::systemEntryUntouched()
 {
-    QTest::addColumn<bool>("allUsers");
-    QTest::addColumn<bool>("once");
-    QTest::newRow("all users") << true << false;
-    QTest::newRow("once") << false << true;
-    QTest::newRow("all users, once") << true << true;
-}
-
-void TestAutostart::otherKeysUntouched()
-{
-    QFETCH(bool, allUsers);
-    QFETCH(bool, once);
     writeFile(m_temp->path() + QStringLiteral("/xdg/autostart/Zevur-Ezaz.desktop"),
               "[Desktop Entry]\nExec=/usr/bin/zevur-ezaz /AUTOSTART\n");
     const auto before = snapshot(m_temp->path());
 
-    QVERIFY(!AutostartExists(*m_store, QStringLiteral("Zevur-Ezaz"), allUsers, once));
-    AutostartAdd(*m_store, QStringLiteral("Zevur-Ezaz"), QStringLiteral("/x /AUTOSTART"),
-                 allUsers, once);
-    QCOMPARE(snapshot(m_temp->path()), before);
-    AutostartRemove(*m_store, QStringLiteral("Zevur-Ezaz"), allUsers, once);
-    QCOMPARE(snapshot(m_temp->path()), before);
-
     start();
     QCOMPARE(m_box.value(), 0);
+    QCOMPARE(snapshot(m_temp->path()), before);
+
+    m_box.setValue(1);
+    QVERIFY(QFileInfo::exists(entryPath()));
+    m_box.setValue(0);
     QCOMPARE(snapshot(m_temp->path()), before);
 }
 
@@ -521,35 +505,6 @@ void TestAutostart::backslashInPathRefused()
     QCOMPARE(m_failures,
              QStringList{QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ")
                          + entryPath()});
-}
-
-// The command line stored for the entry keeps the program one word.
-void TestAutostart::commandLine_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("joined");
-
-    QTest::newRow("plain") << QStringList{QStringLiteral("/usr/bin/z"), QStringLiteral("/AUTOSTART")}
-                           << QStringLiteral("/usr/bin/z /AUTOSTART");
-    QTest::newRow("blanks") << QStringList{QStringLiteral("C:\\Program Files\\Z\\z.exe"),
-                                           QStringLiteral("/AUTOSTART")}
-                            << QStringLiteral("\"C:\\Program Files\\Z\\z.exe\" /AUTOSTART");
-    QTest::newRow("quote") << QStringList{QStringLiteral("/opt/a\"b/z")}
-                           << QStringLiteral("\"/opt/a\\\"b/z\"");
-    QTest::newRow("backslashes before a quote")
-        << QStringList{QStringLiteral("a\\\\\"b")} << QStringLiteral("\"a\\\\\\\\\\\"b\"");
-    QTest::newRow("trailing backslash") << QStringList{QStringLiteral("a b\\")}
-                                        << QStringLiteral("\"a b\\\\\"");
-    QTest::newRow("empty argument") << QStringList{QStringLiteral("z"), QString()}
-                                    << QStringLiteral("z \"\"");
-}
-
-void TestAutostart::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, joined);
-    QCOMPARE(JoinCommandLine(arguments), joined);
-    QCOMPARE(SplitCommandLine(joined), arguments);
 }
 
 QTEST_GUILESS_MAIN(TestAutostart)

@@ -1,8 +1,8 @@
 #include "common/appstate.h"
 #include "desktop/connection.h"
-#include "desktop/connectionapi_linux.h"
+#include "desktop/connectionmonitor_linux.h"
 #include "support/recordingmessageboxes.h"
-#include "support/scriptedconnectionapi.h"
+#include "support/scriptedconnectionmonitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +88,8 @@ class TestConnection : public QObject {
 private slots:
     void activeConnectionOnLinux_data();
     void activeConnectionOnLinux();
-    void nameBufferKeepsItsSize();
+    void connectionKind_data();
+    void connectionKind();
     void levelFourAnswersDefaultName_data();
     void levelFourAnswersDefaultName();
     void connectionNames_data();
@@ -97,8 +98,6 @@ private slots:
     void apiLevel();
     void startupRefusal_data();
     void startupRefusal();
-    void cutAtNul_data();
-    void cutAtNul();
 };
 
 void TestConnection::activeConnectionOnLinux_data()
@@ -173,26 +172,44 @@ void TestConnection::activeConnectionOnLinux()
         tree.addInterface(entry);
     if (!routes.isEmpty())
         tree.setRoutes(routes);
-    LinuxConnectionApi api(tree.root());
+    LinuxConnectionMonitor monitor(tree.root());
 
-    QCOMPARE(CheckInternetApi(api), 5);
-    QCOMPARE(ActiveConnectionName(api, 5, lanCounts), expected);
+    QCOMPARE(CheckInternetApi(monitor), 5);
+    QCOMPARE(ActiveConnectionName(monitor, 5, lanCounts), expected);
     if (lanCounts)
-        QCOMPARE(api.InternetGetConnectedState(), !expected.isEmpty());
+        QCOMPARE(monitor.activeConnection().has_value(), !expected.isEmpty());
 }
 
-void TestConnection::nameBufferKeepsItsSize()
+// The kind of interface decides whether the connection is a LAN, not its name.
+void TestConnection::connectionKind_data()
 {
-    NetworkTree tree;
-    tree.addInterface(QStringLiteral("ppp0:ppp"));
-    tree.setRoutes({QStringLiteral("ppp0 ") + kDefaultUp});
-    LinuxConnectionApi api(tree.root());
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("lan");
 
-    QByteArray buffer(ConnectionApi::kNameBufferSize, ' ');
-    QVERIFY(api.InternetGetConnectedStateEx(buffer));
-    QCOMPARE(buffer.size(), ConnectionApi::kNameBufferSize);
-    QCOMPARE(buffer.left(5), QByteArray("ppp0\0", 5));
-    QCOMPARE(buffer.at(5), ' ');
+    QTest::newRow("ethernet") << "enp3s0:eth" << "LAN-Verbindung (enp3s0)" << true;
+    QTest::newRow("wifi") << "wlp2s0:wifi" << "LAN-Verbindung (wlp2s0)" << true;
+    QTest::newRow("bridge") << "br0:bridge" << "LAN-Verbindung (br0)" << true;
+    QTest::newRow("ppp") << "ppp0:ppp" << "ppp0" << false;
+    QTest::newRow("mobile modem shown as ethernet") << "wwan0:wwan" << "wwan0" << false;
+    QTest::newRow("virtual ethernet") << "veth0:veth" << "veth0" << false;
+}
+
+void TestConnection::connectionKind()
+{
+    QFETCH(QString, interface);
+    QFETCH(QString, name);
+    QFETCH(bool, lan);
+
+    NetworkTree tree;
+    tree.addInterface(interface);
+    tree.setRoutes({interface.section(u':', 0, 0) + u' ' + kDefaultUp});
+    LinuxConnectionMonitor monitor(tree.root());
+
+    const std::optional<ActiveConnection> connection = monitor.activeConnection();
+    QVERIFY(connection);
+    QCOMPARE(connection->name, name);
+    QCOMPARE(connection->lan, lan);
 }
 
 // Level 4 knows no names: online is online, a LAN connection included.
@@ -221,94 +238,95 @@ void TestConnection::levelFourAnswersDefaultName()
     tree.addInterface(interface);
     if (online)
         tree.setRoutes({interface.section(u':', 0, 0) + u' ' + kDefaultUp});
-    LinuxConnectionApi api(tree.root());
+    LinuxConnectionMonitor monitor(tree.root());
 
-    QCOMPARE(ActiveConnectionName(api, 4, lanCounts), expected);
+    QCOMPARE(ActiveConnectionName(monitor, 4, lanCounts), expected);
 }
 
-// Names as a Windows system reports them, through the double.
+// Names and kinds as a Windows system reports them, through the double: the
+// system's LAN flag decides, whatever the name says.
 void TestConnection::connectionNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("lan");
     QTest::addColumn<bool>("lanCounts");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("LAN counts: full name with prefix")
-        << QByteArray("LAN-Verbindung 2") << true << QStringLiteral("LAN-Verbindung 2");
-    QTest::newRow("LAN excluded") << QByteArray("LAN-Verbindung") << false << QString();
+        << "LAN-Verbindung 2" << true << true << "LAN-Verbindung 2";
+    QTest::newRow("LAN excluded") << "LAN-Verbindung" << true << false << QString();
     QTest::newRow("prefix in lower case excluded")
-        << QByteArray("lan-verbindung") << false << QString();
+        << "lan-verbindung" << true << false << QString();
+    QTest::newRow("LAN of any name excluded") << "Ethernet" << true << false << QString();
     QTest::newRow("prefix elsewhere is no LAN")
-        << QByteArray("T-Online LAN-Zugang") << false << QStringLiteral("T-Online LAN-Zugang");
-    QTest::newRow("dial-up") << QByteArray("Arcor DSL") << false << QStringLiteral("Arcor DSL");
-    QTest::newRow("online without a name") << QByteArray() << true << QString();
+        << "T-Online LAN-Zugang" << false << false << "T-Online LAN-Zugang";
+    QTest::newRow("prefix without the LAN flag is no LAN")
+        << "LAN-Party DSL" << false << false << "LAN-Party DSL";
+    QTest::newRow("dial-up") << "Arcor DSL" << false << false << "Arcor DSL";
+    QTest::newRow("online without a name") << QString() << false << true << QString();
 }
 
 void TestConnection::connectionNames()
 {
-    QFETCH(QByteArray, name);
+    QFETCH(QString, name);
+    QFETCH(bool, lan);
     QFETCH(bool, lanCounts);
     QFETCH(QString, expected);
 
-    ScriptedConnectionApi api;
-    api.online = true;
-    api.name = name;
-    QCOMPARE(ActiveConnectionName(api, 5, lanCounts), expected);
+    ScriptedConnectionMonitor monitor;
+    monitor.online = true;
+    monitor.name = name;
+    monitor.lan = lan;
+    QCOMPARE(ActiveConnectionName(monitor, 5, lanCounts), expected);
 
-    api.online = false;
-    QCOMPARE(ActiveConnectionName(api, 5, lanCounts), QString());
+    monitor.online = false;
+    QCOMPARE(ActiveConnectionName(monitor, 5, lanCounts), QString());
 }
 
 void TestConnection::apiLevel_data()
 {
-    QTest::addColumn<bool>("library");
-    QTest::addColumn<bool>("stateEx");
+    QTest::addColumn<ConnectionMonitor::Facility>("facility");
     QTest::addColumn<int>("level");
 
-    QTest::newRow("library missing") << false << true << 0;
-    QTest::newRow("only the plain function") << true << false << 4;
-    QTest::newRow("both functions") << true << true << 5;
+    QTest::newRow("library missing") << ConnectionMonitor::Facility::Missing << 0;
+    QTest::newRow("only the plain function") << ConnectionMonitor::Facility::OnlineOnly << 4;
+    QTest::newRow("both functions") << ConnectionMonitor::Facility::Named << 5;
 }
 
 void TestConnection::apiLevel()
 {
-    QFETCH(bool, library);
-    QFETCH(bool, stateEx);
+    QFETCH(ConnectionMonitor::Facility, facility);
     QFETCH(int, level);
 
-    ScriptedConnectionApi api;
-    api.library = library;
-    api.stateEx = stateEx;
-    QCOMPARE(CheckInternetApi(api), level);
-    QCOMPARE(api.stateCalls, 1);
+    ScriptedConnectionMonitor monitor;
+    monitor.offered = facility;
+    QCOMPARE(CheckInternetApi(monitor), level);
+    QCOMPARE(monitor.facilityQueries, 1);
 }
 
 void TestConnection::startupRefusal_data()
 {
-    QTest::addColumn<bool>("library");
-    QTest::addColumn<bool>("stateEx");
+    QTest::addColumn<ConnectionMonitor::Facility>("facility");
     QTest::addColumn<bool>("goesOn");
 
-    QTest::newRow("level 0") << false << false << false;
-    QTest::newRow("level 4") << true << false << true;
-    QTest::newRow("level 5") << true << true << true;
+    QTest::newRow("level 0") << ConnectionMonitor::Facility::Missing << false;
+    QTest::newRow("level 4") << ConnectionMonitor::Facility::OnlineOnly << true;
+    QTest::newRow("level 5") << ConnectionMonitor::Facility::Named << true;
 }
 
 void TestConnection::startupRefusal()
 {
-    QFETCH(bool, library);
-    QFETCH(bool, stateEx);
+    QFETCH(ConnectionMonitor::Facility, facility);
     QFETCH(bool, goesOn);
 
-    ScriptedConnectionApi api;
-    api.library = library;
-    api.stateEx = stateEx;
+    ScriptedConnectionMonitor monitor;
+    monitor.offered = facility;
     RecordingMessageBoxes boxes;
     AppState state;
     state.InternetApiLevel = -1;
 
-    QCOMPARE(InternetFunctionsPresent(state, api, boxes), goesOn);
-    QCOMPARE(state.InternetApiLevel, CheckInternetApi(api));
+    QCOMPARE(InternetFunctionsPresent(state, monitor, boxes), goesOn);
+    QCOMPARE(state.InternetApiLevel, CheckInternetApi(monitor));
     if (goesOn) {
         QVERIFY(boxes.shown.isEmpty());
         return;
@@ -321,24 +339,6 @@ void TestConnection::startupRefusal()
     QCOMPARE(box.icon, MessageBoxes::Icon::Error);
     QCOMPARE(box.buttons, MessageBoxes::Buttons::Ok);
     QCOMPARE(box.title, QStringLiteral("Zevurezaz"));
-}
-
-void TestConnection::cutAtNul_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("NUL inside") << QString::fromUtf8("abc\0def  ", 9) << QStringLiteral("abc");
-    QTest::newRow("NUL first") << QString::fromUtf8("\0abc", 4) << QString();
-    QTest::newRow("no NUL") << QStringLiteral("abc ") << QStringLiteral("abc ");
-    QTest::newRow("empty") << QString() << QString();
-}
-
-void TestConnection::cutAtNul()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(CutAtNul(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -4,7 +4,7 @@
 // directories, and a local statistics site: shared by the window tests.
 
 #include "common/appstate.h"
-#include "desktop/registrystore_linux.h"
+#include "desktop/autostartentry_linux.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/form1controller.h"
 #include "settings/appsettings.h"
@@ -12,7 +12,7 @@
 #include "support/memorysecretstore.h"
 #include "support/recordingmessageboxes.h"
 #include "support/recordingshellopener.h"
-#include "support/scriptedconnectionapi.h"
+#include "support/scriptedconnectionmonitor.h"
 #include "support/testhttpserver.h"
 
 #include <QDir>
@@ -56,8 +56,8 @@ struct Program {
     RecordingMessageBoxes boxes;
     MemorySecretStore secrets;
     FixedClock clock{45678.25};
-    ScriptedConnectionApi connection;
-    std::unique_ptr<LinuxRegistryStore> registry;
+    ScriptedConnectionMonitor connection;
+    std::unique_ptr<LinuxAutostartEntry> autostartStore;
     RecordingShellOpener opener;
     std::unique_ptr<AppSettings> settings;
     QString commandLine;
@@ -75,7 +75,7 @@ struct Program {
         userConfigDirectory = configHome + QStringLiteral("/Zezovi-Vozaz/");
         settingsFile = dir.filePath(QStringLiteral("user-settings.ini"));
         QDir().mkpath(programDirectory);
-        registry = std::make_unique<LinuxRegistryStore>(configHome);
+        autostartStore = std::make_unique<LinuxAutostartEntry>(configHome);
         settings = std::make_unique<AppSettings>(settingsFile);
         connection.online = true;
         connection.name = "DSL-Verbindung";
@@ -97,7 +97,7 @@ struct Program {
                 .secrets = secrets,
                 .clock = clock,
                 .connection = connection,
-                .registry = *registry,
+                .autostartEntry = *autostartStore,
                 .opener = opener,
                 .settings = *settings,
                 .programDirectory = programDirectory,

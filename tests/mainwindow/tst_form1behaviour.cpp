@@ -183,7 +183,7 @@ void TestForm1Behaviour::startupWithoutSettings()
 void TestForm1Behaviour::refusedWithoutInternetFunctions()
 {
     Program program;
-    program.connection.library = false;
+    program.connection.offered = ConnectionMonitor::Facility::Missing;
     program.storeUserSetting(QStringLiteral("LAN"), QStringLiteral("1"));
     const QByteArray settingsBefore = [&] {
         QFile file(program.settingsFile);
@@ -963,12 +963,12 @@ void TestForm1Behaviour::noConnectionKeepsPolling()
     Program program;
     program.connection.online = false;
     startInAutostartMode(program, site);
-    const int callsBefore = program.connection.stateExCalls;
+    const int callsBefore = program.connection.connectionQueries;
 
     program.tick(5);
     QTest::qWait(50);
 
-    QCOMPARE(program.connection.stateExCalls, callsBefore + 5);
+    QCOMPARE(program.connection.connectionQueries, callsBefore + 5);
     QVERIFY(!program.state.AutoCheckStarted);
     QVERIFY(site.server.requests().isEmpty());
     QVERIFY(program.state.AutoStartMode);
@@ -991,7 +991,8 @@ void TestForm1Behaviour::lanConnection()
     Site site;
     site.serve("10");
     Program program;
-    program.connection.name = "LAN-Verbindung (eth0)";
+    program.connection.name = QStringLiteral("LAN-Verbindung (eth0)");
+    program.connection.lan = true;
     program.storeUserSetting(QStringLiteral("LAN"), lanOption ? QStringLiteral("1") : QStringLiteral("0"));
     startInAutostartMode(program, site);
 

@@ -7,7 +7,7 @@
 // itself, and the site's request log holds the login and password it sent.
 
 #include "desktop/connection.h"
-#include "desktop/connectionapi_linux.h"
+#include "desktop/connectionmonitor_linux.h"
 #include "programfixture.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
@@ -67,8 +67,8 @@ struct Installation {
 
 bool machineOnline()
 {
-    LinuxConnectionApi api;
-    return !ActiveConnectionName(api, CheckInternetApi(api), true).isEmpty();
+    LinuxConnectionMonitor monitor;
+    return !ActiveConnectionName(monitor, CheckInternetApi(monitor), true).isEmpty();
 }
 
 } // namespace

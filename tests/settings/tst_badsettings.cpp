@@ -4,7 +4,7 @@
 
 #include "common/tristatebox.h"
 #include "desktop/autostart.h"
-#include "desktop/registrystore_linux.h"
+#include "desktop/autostartentry_linux.h"
 #include "settings/appsettings.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
@@ -336,9 +336,9 @@ void TestBadSettings::unwritableAutostartDirectory()
     const QString configHome = m_dir->filePath(QStringLiteral("config"));
     QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(fileAt)).path()));
     QVERIFY(writeFile(m_dir->filePath(fileAt), "not a folder"));
-    LinuxRegistryStore store(configHome);
+    LinuxAutostartEntry entry(configHome);
     RecordingMessageBoxes boxes;
-    Autostart autostart(store, boxes, QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz"));
+    Autostart autostart(entry, boxes, QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz"));
     RecordingTriStateBox box;
     box.onClick = [&] { autostart.ToggleAutostart(box); };
     autostart.CheckAutostartEntry(box);
@@ -347,7 +347,7 @@ void TestBadSettings::unwritableAutostartDirectory()
     box.setValue(1); // the user ticks "Auto&start"
 
     QCOMPARE(box.value(), 0); // unticked again: no entry was written
-    QVERIFY(!AutostartExists(store, QStringLiteral("Zevur-Ezaz"), false, false));
+    QVERIFY(!entry.exists());
     QCOMPARE(readFile(m_dir->filePath(fileAt)), QByteArray("not a folder"));
     QVERIFY(boxes.shown.isEmpty());
     // At the next start the box shows that no entry exists.

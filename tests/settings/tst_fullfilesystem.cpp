@@ -1,6 +1,6 @@
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
-#include "desktop/registrystore_linux.h"
+#include "desktop/autostartentry_linux.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 
@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kRunKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 QByteArray readFile(const QString &path)
 {
@@ -91,19 +89,17 @@ void TestFullFileSystem::failedSaveKeepsOldFile()
     IniStore ini;
     const QString iniPath = m_root + QStringLiteral("/Programm/Zevur-Ezaz.ini");
     FieldStore fields(ini, secrets, clock, iniPath);
-    LinuxRegistryStore registry(m_root + QStringLiteral("/config"));
-    const QString entry = registry.entryPath(QStringLiteral("Zevur-Ezaz"));
+    LinuxAutostartEntry autostartEntry(m_root + QStringLiteral("/config"));
+    const QString entry = autostartEntry.entryPath();
     const QString path = file == u"ini" ? iniPath : entry;
 
     if (file == u"ini") {
         for (int index = 0; index < 3; ++index)
             QVERIFY(fields.SaveField(index, QStringLiteral("www.example.org")).saved);
     } else if (existsBefore) {
-        QVERIFY(registry.writeValue(RegistryStore::Root::CurrentUser, kRunKey,
-                                    QStringLiteral("Zevur-Ezaz"), QStringLiteral("/alt/z /AUTOSTART"),
-                                    RegistryStore::kString));
+        QVERIFY(autostartEntry.set(QStringLiteral("/alt/z"), {QStringLiteral("/AUTOSTART")}).written);
     } else {
-        QVERIFY(QDir().mkpath(registry.autostartDirectory()));
+        QVERIFY(QDir().mkpath(autostartEntry.autostartDirectory()));
     }
     const QByteArray before = readFile(path);
     QVERIFY(fillUp(m_root + QStringLiteral("/filler")));
@@ -114,10 +110,10 @@ void TestFullFileSystem::failedSaveKeepsOldFile()
         QCOMPARE(saved.statusText,
                  QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + iniPath);
     } else {
-        QVERIFY(!registry.writeValue(RegistryStore::Root::CurrentUser, kRunKey,
-                                     QStringLiteral("Zevur-Ezaz"),
-                                     QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz /AUTOSTART"),
-                                     RegistryStore::kString));
+        QVERIFY(!autostartEntry
+                     .set(QStringLiteral("/opt/zevur-ezaz/bin/zevur-ezaz"),
+                          {QStringLiteral("/AUTOSTART")})
+                     .written);
     }
 
     QCOMPARE(readFile(path), before);

@@ -1,4 +1,4 @@
-#include "desktop/connectionapi_linux.h"
+#include "desktop/connectionmonitor_linux.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,43 +47,30 @@ bool isPlainName(const QString &name)
 
 } // namespace
 
-LinuxConnectionApi::LinuxConnectionApi(QString root)
+LinuxConnectionMonitor::LinuxConnectionMonitor(QString root)
     : m_root(std::move(root))
 {
 }
 
-bool LinuxConnectionApi::libraryAvailable()
+ConnectionMonitor::Facility LinuxConnectionMonitor::facility()
 {
-    return true;
+    return Facility::Named;
 }
 
-bool LinuxConnectionApi::hasConnectedStateEx()
-{
-    return true;
-}
-
-bool LinuxConnectionApi::InternetGetConnectedState()
-{
-    return !defaultRouteInterface().isEmpty();
-}
-
-bool LinuxConnectionApi::InternetGetConnectedStateEx(QByteArray &nameBuffer)
+std::optional<ActiveConnection> LinuxConnectionMonitor::activeConnection()
 {
     const QString interfaceName = defaultRouteInterface();
     if (interfaceName.isEmpty())
-        return false;
-    QByteArray name = connectionName(interfaceName).toLocal8Bit();
-    name.truncate(kNameBufferSize - 1);
-    name.append('\0');
-    if (nameBuffer.size() < name.size())
-        nameBuffer.resize(name.size());
-    nameBuffer.replace(0, name.size(), name);
-    return true;
+        return std::nullopt;
+    const bool lan = isLanInterface(interfaceName);
+    return ActiveConnection{lan ? QStringLiteral("LAN-Verbindung (%1)").arg(interfaceName)
+                                : interfaceName,
+                            lan};
 }
 
 // Of all default routes on interfaces that are up, the one with the lowest
 // metric is the one the kernel uses.
-QString LinuxConnectionApi::defaultRouteInterface() const
+QString LinuxConnectionMonitor::defaultRouteInterface() const
 {
     QFile file(rootPath(QStringLiteral("proc/net/route")));
     if (!file.open(QIODevice::ReadOnly))
@@ -107,25 +94,18 @@ QString LinuxConnectionApi::defaultRouteInterface() const
     return best;
 }
 
-QString LinuxConnectionApi::connectionName(const QString &interfaceName) const
-{
-    if (isLanInterface(interfaceName))
-        return QStringLiteral("LAN-Verbindung (%1)").arg(interfaceName);
-    return interfaceName;
-}
-
-QString LinuxConnectionApi::rootPath(const QString &relative) const
+QString LinuxConnectionMonitor::rootPath(const QString &relative) const
 {
     return QDir(m_root).filePath(relative);
 }
 
-QString LinuxConnectionApi::interfaceFile(const QString &interfaceName,
+QString LinuxConnectionMonitor::interfaceFile(const QString &interfaceName,
                                           const QString &entry) const
 {
     return rootPath(QStringLiteral("sys/class/net/%1/%2").arg(interfaceName, entry));
 }
 
-QByteArray LinuxConnectionApi::readInterfaceFile(const QString &interfaceName,
+QByteArray LinuxConnectionMonitor::readInterfaceFile(const QString &interfaceName,
                                                  const QString &entry) const
 {
     QFile file(interfaceFile(interfaceName, entry));
@@ -137,7 +117,7 @@ QByteArray LinuxConnectionApi::readInterfaceFile(const QString &interfaceName,
 // "up" is up. Point-to-point links (ppp, tun) often report "unknown" because
 // their driver keeps no operational state; they count when the kernel says
 // the link has carrier, which it only does for an interface set up.
-bool LinuxConnectionApi::interfaceIsUp(const QString &interfaceName) const
+bool LinuxConnectionMonitor::interfaceIsUp(const QString &interfaceName) const
 {
     const QByteArray state = readInterfaceFile(interfaceName, QStringLiteral("operstate"));
     if (state == "up")
@@ -151,7 +131,7 @@ bool LinuxConnectionApi::interfaceIsUp(const QString &interfaceName) const
 // entry. Wired: Ethernet hardware type on a physical device (virtual Ethernet
 // such as veth or tap has no "device" link; mobile broadband modems that show
 // as Ethernet say DEVTYPE=wwan), or a bridge, which joins wired ports.
-bool LinuxConnectionApi::isLanInterface(const QString &interfaceName) const
+bool LinuxConnectionMonitor::isLanInterface(const QString &interfaceName) const
 {
     const QByteArray type = deviceType(interfaceName);
     if (type == "wlan" || QFileInfo::exists(interfaceFile(interfaceName, QStringLiteral("wireless")))
@@ -167,7 +147,7 @@ bool LinuxConnectionApi::isLanInterface(const QString &interfaceName) const
 }
 
 // DEVTYPE from the interface's uevent file, empty when it has none.
-QByteArray LinuxConnectionApi::deviceType(const QString &interfaceName) const
+QByteArray LinuxConnectionMonitor::deviceType(const QString &interfaceName) const
 {
     const QList<QByteArray> lines =
         readInterfaceFile(interfaceName, QStringLiteral("uevent")).split('\n');
@@ -178,7 +158,7 @@ QByteArray LinuxConnectionApi::deviceType(const QString &interfaceName) const
     return QByteArray();
 }
 
-std::unique_ptr<ConnectionApi> CreatePlatformConnectionApi()
+std::unique_ptr<ConnectionMonitor> CreatePlatformConnectionMonitor()
 {
-    return std::make_unique<LinuxConnectionApi>();
+    return std::make_unique<LinuxConnectionMonitor>();
 }

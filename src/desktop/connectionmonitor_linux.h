@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/connectionapi.h"
+#include "desktop/connectionmonitor.h"
 
 #include <QString>
 
@@ -11,19 +11,16 @@
 //
 // Everything is read below a root directory ("/" normally), so that a test can
 // point it at a tree holding proc/net/route and sys/class/net/<if>/...
-class LinuxConnectionApi : public ConnectionApi {
+class LinuxConnectionMonitor : public ConnectionMonitor {
 public:
-    explicit LinuxConnectionApi(QString root = QStringLiteral("/"));
+    explicit LinuxConnectionMonitor(QString root = QStringLiteral("/"));
 
-    bool libraryAvailable() override;
-    bool hasConnectedStateEx() override;
-    bool InternetGetConnectedState() override;
-    bool InternetGetConnectedStateEx(QByteArray &nameBuffer) override;
+    // The kernel's files are always there to be read.
+    Facility facility() override;
+    std::optional<ActiveConnection> activeConnection() override;
 
     // The interface of the default route in use, or empty text when offline.
     QString defaultRouteInterface() const;
-    // The connection name shown for an interface.
-    QString connectionName(const QString &interfaceName) const;
 
 private:
     QString rootPath(const QString &relative) const;
