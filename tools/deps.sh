@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12.
+# Installs the Debian 12 packages of the groups named on the command line,
+# or of every group when none is named:
+#   build          compiler, CMake, Qt headers
+#   run            what the program needs at run time on a desktop
+#   demo           the local statistics page of tools/run.sh --demo
+#   test           the tests' servers, the desktop test bed, the entry readers
+#   fuzz           clang with libFuzzer and the sanitizer runtimes
+#   windows-cross  mingw-w64 and Wine for the Win32 tests (tests/win)
+#   benchmark      what bench/run.sh needs besides build and run
 # Works as root and, for a normal user, through sudo.
+#   bash tools/deps.sh build run
 set -euo pipefail
 
-packages=(
-  # build
-  cmake ninja-build g++ ccache
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools
-  libsimpleini-dev
-  # run: fonts for the window, the secret store, the Qt platform plugins,
-  # Qt's own German texts (buttons, context menus)
-  fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
-  qt6-qpa-plugins qt6-translations-l10n
-  # tests: local web server, desktop test bed, desktop entry check,
-  # certificates for the local https server
-  nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
-  desktop-file-utils libsecret-tools openssl prometheus
-  # the readers of the autostart entry: GLib's launcher (gio) and the systemd
-  # autostart generator
-  libglib2.0-bin systemd
-  # desktop end-to-end suites: a window manager that sends close requests,
-  # wmctrl to ask it; ip and unshare for a network of their own
-  openbox wmctrl iproute2 util-linux
-  # benchmarks (bench/run.sh)
-  libbenchmark-dev libx11-dev curl time jq
-  # fuzzing (libFuzzer and the sanitizer runtimes of clang), readable sanitizer stacks
-  clang libclang-rt-14-dev llvm
+declare -A groups=(
+  [build]="cmake ninja-build g++ ccache
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools"
+  # fonts for the window, the secret store, the Qt platform plugins, Qt's own
+  # German texts (buttons, context menus)
+  [run]="fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
+    qt6-qpa-plugins qt6-translations-l10n"
+  # nginx with basic authentication (htpasswd)
+  [demo]="nginx apache2-utils"
+  # local web servers, desktop test bed, desktop entry check, certificates for
+  # the local https server, promtool for the metrics file and its alert
+  # rules; the readers of the autostart entry (GLib's launcher gio, the
+  # systemd autostart generator); for the end-to-end suites a window manager
+  # that sends close requests, wmctrl to ask it, ip and unshare for a network
+  # of their own
+  [test]="nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
+    desktop-file-utils libsecret-tools openssl prometheus libglib2.0-bin systemd
+    openbox wmctrl iproute2 util-linux"
+  # libFuzzer and the sanitizer runtimes of clang, readable sanitizer stacks
+  [fuzz]="clang libclang-rt-14-dev llvm"
+  # wine64 runs 64-bit programs; wine gives the "wine" launcher
+  [windows-cross]="g++-mingw-w64-x86-64-posix wine64 wine"
+  # Google Benchmark, a bare X11 window to compare with, the server and the
+  # tray host the benchmarks start, curl as the reference client
+  [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2"
 )
+order=(build run demo test fuzz windows-cross benchmark)
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
+
+packages=()
+for group in "${wanted[@]}"; do
+  if [ -z "${groups[$group]+set}" ]; then
+    echo "unknown group: $group (known: ${order[*]})" >&2
+    exit 2
+  fi
+  # Split on blanks and line breaks on purpose: package names hold neither.
+  # shellcheck disable=SC2206
+  packages+=(${groups[$group]})
+done
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
@@ -35,7 +61,7 @@ else
 fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 

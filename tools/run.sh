@@ -5,9 +5,11 @@
 # Works as root and, for a normal user, through sudo (only for apt-get).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
-bash tools/build.sh build
 if [ "${1:-}" = "--demo" ]; then
+  bash tools/deps.sh build run demo
+  bash tools/build.sh build
   exec bash tools/demo/demo.sh build
 fi
+bash tools/deps.sh build run
+bash tools/build.sh build
 exec build/src/zevur-ezaz
