@@ -35,8 +35,10 @@ declare -A groups=(
   # wine64 runs 64-bit programs; wine gives the "wine" launcher
   [windows-cross]="g++-mingw-w64-x86-64-posix wine64 wine"
   # Google Benchmark, a bare X11 window to compare with, the server and the
-  # tray host the benchmarks start, curl as the reference client
-  [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2"
+  # tray host the benchmarks start, curl as the reference client, secret-tool
+  # to put the password into the keyring of the start-up series
+  [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2
+    libsecret-tools"
 )
 order=(build run demo test fuzz windows-cross benchmark)
 
