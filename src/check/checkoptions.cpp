@@ -1,7 +1,7 @@
 #include "check/checkoptions.h"
 
 #include "common/messageboxes.h"
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 
 #include <limits>
 

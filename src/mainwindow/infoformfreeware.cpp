@@ -4,9 +4,9 @@
 #include "desktop/buildsettings.h"
 #include "desktop/shellopen.h"
 #include "mainwindow/boxpicture.h"
-#include "mainwindow/abouttext.h"
+#include "programinfo/abouttext.h"
 #include "mainwindow/pointer.h"
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 #include "mainwindow/wrappingbutton.h"
 
 #include <QCloseEvent>

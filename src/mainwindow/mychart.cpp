@@ -1,6 +1,6 @@
 #include "mainwindow/mychart.h"
 
-#include "mainwindow/outlooktexts.h"
+#include "traffic/outlooktexts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

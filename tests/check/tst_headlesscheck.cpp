@@ -2,7 +2,7 @@
 #include "check/checkreport.h"
 #include "check/headlesscheck.h"
 #include "check/prometheusfile.h"
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/paths.h"

@@ -6,7 +6,7 @@
 #include "common/appstate.h"
 #include "desktop/autostartentry_linux.h"
 #include "mainwindow/form1.h"
-#include "mainwindow/form1controller.h"
+#include "mainwindow/mainwindowcontroller.h"
 #include "settings/appsettings.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"

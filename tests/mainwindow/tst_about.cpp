@@ -1,8 +1,8 @@
 #include "desktop/buildsettings.h"
 #include "mainwindow/aboutdialoglauncher.h"
-#include "mainwindow/abouttext.h"
+#include "programinfo/abouttext.h"
 #include "mainwindow/infoformfreeware.h"
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 #include "support/recordingshellopener.h"
 
 #include <QApplication>

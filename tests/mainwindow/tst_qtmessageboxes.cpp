@@ -1,5 +1,5 @@
 #include "common/appstate.h"
-#include "mainwindow/qtgermantexts.h"
+#include "common/qtgermantexts.h"
 #include "mainwindow/qtmessageboxes.h"
 #include "settings/appsettings.h"
 #include "settings/proxysettings.h"

@@ -1,8 +1,8 @@
-#include "mainwindow/abouttext.h"
+#include "programinfo/abouttext.h"
 
 #include "common/messageboxes.h"
 #include "desktop/buildsettings.h"
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 
 #include <QStringList>
 #include <QUrl>

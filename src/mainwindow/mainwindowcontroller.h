@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/trackedmessageboxes.h"
-#include "mainwindow/outlooktexts.h"
+#include "traffic/outlooktexts.h"
 #include "traffic/checkresult.h"
 
 #include <QObject>

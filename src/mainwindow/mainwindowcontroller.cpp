@@ -1,4 +1,4 @@
-#include "mainwindow/form1controller.h"
+#include "mainwindow/mainwindowcontroller.h"
 
 #include "common/appstate.h"
 #include "common/messageboxes.h"

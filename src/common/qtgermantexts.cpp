@@ -1,4 +1,4 @@
-#include "mainwindow/qtgermantexts.h"
+#include "common/qtgermantexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

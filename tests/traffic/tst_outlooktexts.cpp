@@ -1,4 +1,4 @@
-#include "mainwindow/outlooktexts.h"
+#include "traffic/outlooktexts.h"
 
 #include "support/twomonths.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/versiontext.h"
+#include "programinfo/versiontext.h"
 
 #include <sys/utsname.h>
 
