@@ -5,10 +5,10 @@
 #include "check/prometheusfile.h"
 #include "common/appstate.h"
 #include "settings/appsettings.h"
+#include "settings/fields.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/proxysettings.h"
-#include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
 #include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
@@ -26,14 +26,6 @@
 #include <chrono>
 
 namespace {
-
-enum Field { DomainField = 0, LimitField = 1, LoginField = 2, PasswordField = 3 };
-
-// The captions of the window's fields, to name what is missing.
-const QString kFieldCaptions[] = {
-    QStringLiteral("Domain-Name"), QStringLiteral("Limit in MB"), QStringLiteral("Login"),
-    QStringLiteral("Passwort"),
-};
 
 // The password usually lives in the secret store, which a job without a
 // desktop session (cron) cannot reach.
@@ -224,10 +216,7 @@ void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 {
     AppState state;
     LoadProxySettings(state, m_settings);
-    const bool useProxy =
-        OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("UseProxy"), 0)) == 1
-        && OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("LAN"), 0)) == 1;
-    inet.setProxy(TransferProxy(useProxy, state.ProxyName, state.ProxyPort));
+    inet.setProxy(TransferProxy(StoredProxyInUse(m_settings), state.ProxyName, state.ProxyPort));
 }
 
 // The first line of the input without its line end, so that both

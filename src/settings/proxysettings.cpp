@@ -3,6 +3,7 @@
 #include "common/appstate.h"
 #include "common/blanks.h"
 #include "common/messageboxes.h"
+#include "common/tristatebox.h"
 #include "settings/appsettings.h"
 #include "settings/settingvalue.h"
 #include "traffic/numbers.h"
@@ -45,9 +46,8 @@ std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
 
 void LoadProxySettings(AppState &state, const AppSettings &settings)
 {
-    state.ProxyName = settings.GetAppSetting(QStringLiteral("ProxyName"), kDefaultProxyName);
-    state.ProxyPort =
-        StoredNumber(settings.GetAppSetting(QStringLiteral("ProxyPort"), kDefaultProxyPort));
+    state.ProxyName = settings.GetAppSetting(kProxyNameKey, kDefaultProxyName);
+    state.ProxyPort = StoredNumber(settings.GetAppSetting(kProxyPortKey, kDefaultProxyPort));
 }
 
 void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings)
@@ -60,8 +60,8 @@ void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settin
         if (const std::optional<ProxyEntry> entry = ParseProxyEntry(answer)) {
             state.ProxyPort = entry->port;
             state.ProxyName = entry->name;
-            settings.SaveAppSetting(QStringLiteral("ProxyName"), state.ProxyName);
-            settings.SaveAppSetting(QStringLiteral("ProxyPort"), state.ProxyPort);
+            settings.SaveAppSetting(kProxyNameKey, state.ProxyName);
+            settings.SaveAppSetting(kProxyPortKey, state.ProxyPort);
             return;
         }
         const MessageBoxes::Answer retry =
@@ -70,4 +70,15 @@ void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settin
         if (retry != MessageBoxes::Answer::Yes)
             return;
     }
+}
+
+bool ProxyInUse(int useProxyValue, int lanValue)
+{
+    return useProxyValue == TriStateBox::Checked && lanValue == TriStateBox::Checked;
+}
+
+bool StoredProxyInUse(const AppSettings &settings)
+{
+    return ProxyInUse(OptionBoxValue(settings.GetAppSetting(kUseProxyKey, TriStateBox::Unchecked)),
+                      OptionBoxValue(settings.GetAppSetting(kLanKey, TriStateBox::Unchecked)));
 }

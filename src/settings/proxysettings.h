@@ -39,3 +39,11 @@ void LoadProxySettings(AppState &state, const AppSettings &settings);
 // when the entry is valid. Returns when a valid entry was taken, the entry
 // was empty or cancelled, or the user declined to try again.
 void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings);
+
+// The entered proxy serves a transfer only while "Benutze Prox&y" and
+// "Benutze &LAN" are both checked (values of the option boxes); otherwise
+// the system's proxy configuration does.
+bool ProxyInUse(int useProxyValue, int lanValue);
+
+// ProxyInUse for the option boxes as they are stored per user.
+bool StoredProxyInUse(const AppSettings &settings);

@@ -64,7 +64,7 @@ void CheckCycle::receiveResponse()
     for (;;) {
         QString chunk;
         InetCtrl::ReadError error;
-        if (!m_inet.GetChunk(chunk, kChunkSize, &error)) {
+        if (!m_inet.GetChunk(chunk, InetCtrl::kChunkSize, &error)) {
             CheckResult result;
             result.errorCode = error.number;
             result.errorText = error.description;

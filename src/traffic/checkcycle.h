@@ -18,8 +18,6 @@ class InetCtrl;
 class CheckCycle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kChunkSize = 1024;
-
     // inet must outlive this object.
     explicit CheckCycle(InetCtrl &inet, QObject *parent = nullptr);
 
