@@ -3,7 +3,6 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/prometheusfile.h"
-#include "common/appstate.h"
 #include "settings/appsettings.h"
 #include "settings/fields.h"
 #include "settings/fieldstore.h"
@@ -171,7 +170,9 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
     // the same length would race for which reason is reported.
     inet.setRequestTimeout(0);
     applyStoredProxy(inet);
-    CheckCycle cycle(inet);
+    // The report always names the limit; there is no box to show once.
+    bool limitWarningShown = false;
+    CheckCycle cycle(inet, limitWarningShown);
     CheckResult result;
     QEventLoop loop;
     QObject::connect(&cycle, &CheckCycle::finished, &loop, [&](const CheckResult &finished) {
@@ -214,9 +215,9 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
 // system's proxy configuration.
 void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 {
-    AppState state;
-    LoadProxySettings(state, m_settings);
-    inet.setProxy(TransferProxy(StoredProxyInUse(m_settings), state.ProxyName, state.ProxyPort));
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, m_settings);
+    inet.setProxy(TransferProxy(StoredProxyInUse(m_settings), proxy.name, proxy.port));
 }
 
 // The first line of the input without its line end, so that both

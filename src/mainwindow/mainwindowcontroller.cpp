@@ -54,7 +54,7 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_seams(std::move(seams))
     , m_boxes(m_seams.boxes)
     , m_inet(new InetCtrl(this))
-    , m_cycle(new CheckCycle(*m_inet, this))
+    , m_cycle(new CheckCycle(*m_inet, m_state.LimitWarningShown, this))
     , m_tray(new TrayIcon(m_seams.trayAvailable, this))
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
@@ -111,7 +111,7 @@ MainWindowController::StartResult MainWindowController::Load()
 {
     Q_ASSERT(!m_loaded);
     m_form.setWindowTitle(kProgramTitle);
-    if (!InternetFunctionsPresent(m_state, m_seams.connection, m_boxes))
+    if (!InternetFunctionsPresent(m_state.InternetApiLevel, m_seams.connection, m_boxes))
         return StartResult::Refused;
     m_form.sizeChartToLayer();
     m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory);
@@ -153,7 +153,7 @@ void MainWindowController::loadOptions()
         OptionBoxValue(settings.GetAppSetting(kAutoUnloadKey, OptionBox::Unchecked)));
     m_form.ProxyChk()->setValue(
         OptionBoxValue(settings.GetAppSetting(kUseProxyKey, OptionBox::Unchecked)));
-    LoadProxySettings(m_state, settings);
+    LoadProxySettings(m_state.Proxy, settings);
     m_form.UsingLANChk()->setValue(
         OptionBoxValue(settings.GetAppSetting(kLanKey, OptionBox::Unchecked)));
 }
@@ -170,7 +170,7 @@ void MainWindowController::decideAutoStartMode()
 // and simply dropped again when the window is unloaded.
 void MainWindowController::addTrayIcon()
 {
-    connect(m_tray, &TrayIcon::pressed, this, [this] { ShowMainWindow(m_state, m_form); });
+    connect(m_tray, &TrayIcon::pressed, this, &MainWindowController::showMainWindow);
     m_tray->TrayAdd(kTrayIconNumber, m_form.windowIcon(), TrayTipText());
 }
 
@@ -221,11 +221,11 @@ bool MainWindowController::startCheck()
         return false;
     const bool useProxy =
         ProxyInUse(m_form.ProxyChk()->value(), m_form.UsingLANChk()->value());
-    m_inet->setProxy(TransferProxy(useProxy, m_state.ProxyName, m_state.ProxyPort));
+    const ProxyEntry &proxy = m_state.Proxy;
+    m_inet->setProxy(TransferProxy(useProxy, proxy.name, proxy.port));
     if (!m_cycle->StartTrafficRequest(currentRequest()))
         return false;
-    m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(m_state.ProxyName).arg(m_state.ProxyPort)
-                            : QString();
+    m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(proxy.name).arg(proxy.port) : QString();
     m_state.StatusTicks = 0;
     m_state.StatusTimerActive = true;
     return true;
@@ -304,7 +304,7 @@ void MainWindowController::EvaluateStatistics(const CheckResult &result)
     const MonthOutlook outlook = OutlookOf(result.statistics, m_seams.clock.now());
     m_lastChecked = TrayStatusOf(result.statistics, outlook);
     showTrayStatus(*m_lastChecked);
-    showSuccess(result.statistics, outlook);
+    showSuccess(result, outlook);
     if (m_form.isUnloaded())
         return;
     // Autostop comes after the warning has been answered, however long that took.
@@ -338,15 +338,13 @@ void MainWindowController::showTrayStatus(const TrayStatus &status)
 
 // A projection above the limit only colours the tray: the warning box keeps
 // to the traffic so far.
-void MainWindowController::showSuccess(const StatisticsResult &statistics,
-                                       const MonthOutlook &outlook)
+void MainWindowController::showSuccess(const CheckResult &result, const MonthOutlook &outlook)
 {
+    const StatisticsResult &statistics = result.statistics;
     m_form.showChart(statistics, outlook.projection);
     m_form.setListing(statistics.listing);
-    if (ExceedsLimitWarningThreshold(statistics) && !m_state.LimitWarningShown) {
-        m_state.LimitWarningShown = true;
+    if (result.limitWarningDue)
         m_boxes.inform(LimitWarningText(statistics), MessageBoxes::Icon::Error);
-    }
 }
 
 bool MainWindowController::QueryUnload(int reason)
@@ -448,7 +446,7 @@ void MainWindowController::ServeDependenciesLANtoPROXY()
     if (!lanChecked())
         proxy->setValue(OptionBox::Unchecked);
     if (proxy->value() != OptionBox::Unchecked && m_state.FormReady)
-        EditProxySettings(m_state, m_boxes, m_seams.settings);
+        EditProxySettings(m_state.Proxy, m_boxes, m_seams.settings);
 }
 
 void MainWindowController::Image1Click()
@@ -489,7 +487,12 @@ void MainWindowController::takePassword(const QString &text, const QString &stat
         m_cycle->ShowStatus(statusText);
     enableCheckButton();
     if (m_state.AutoStartMode && !settingsComplete())
-        ShowMainWindow(m_state, m_form);
+        showMainWindow();
+}
+
+void MainWindowController::showMainWindow()
+{
+    ShowMainWindow(m_form, [this] { m_state.AutoStartMode = false; });
 }
 
 bool MainWindowController::passwordPending() const

@@ -142,12 +142,13 @@ private:
     void countDownToRetry();
     void applyPendingResult();
     void showFailure();
-    void showSuccess(const StatisticsResult &statistics, const MonthOutlook &outlook);
+    void showSuccess(const CheckResult &result, const MonthOutlook &outlook);
     void showTrayStatus(const TrayStatus &status);
     void saveChangedFields();
     void enableCheckButton();
     void endWhenNoWindowLeft();
     void endProgram();
+    void showMainWindow();
     bool lanChecked() const;
 
     Form1 &m_form;

@@ -1,6 +1,5 @@
 #include "settings/proxysettings.h"
 
-#include "common/appstate.h"
 #include "common/blanks.h"
 #include "common/messageboxes.h"
 #include "common/tristatebox.h"
@@ -23,9 +22,9 @@ const QString kRetryQuestion =
 const QString kDefaultProxyName = QStringLiteral("MeinProxy");
 constexpr qint32 kDefaultProxyPort = 8080;
 
-QString defaultAnswer(const AppState &state)
+QString defaultAnswer(const ProxyEntry &proxy)
 {
-    return state.ProxyName + u':' + QString::number(state.ProxyPort);
+    return proxy.name + u':' + QString::number(proxy.port);
 }
 
 } // namespace
@@ -44,24 +43,23 @@ std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
     return ProxyEntry{entry.left(colon), qint32(port)};
 }
 
-void LoadProxySettings(AppState &state, const AppSettings &settings)
+void LoadProxySettings(ProxyEntry &Proxy, const AppSettings &settings)
 {
-    state.ProxyName = settings.GetAppSetting(kProxyNameKey, kDefaultProxyName);
-    state.ProxyPort = StoredNumber(settings.GetAppSetting(kProxyPortKey, kDefaultProxyPort));
+    Proxy.name = settings.GetAppSetting(kProxyNameKey, kDefaultProxyName);
+    Proxy.port = StoredNumber(settings.GetAppSetting(kProxyPortKey, kDefaultProxyPort));
 }
 
-void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings)
+void EditProxySettings(ProxyEntry &Proxy, MessageBoxes &boxes, AppSettings &settings)
 {
     const QString title = kProgramTitle + QStringLiteral(": Proxy-Einstellungen");
     for (;;) {
-        const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(state));
+        const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(Proxy));
         if (WithoutSurroundingBlanks(answer).isEmpty())
             return;
         if (const std::optional<ProxyEntry> entry = ParseProxyEntry(answer)) {
-            state.ProxyPort = entry->port;
-            state.ProxyName = entry->name;
-            settings.SaveAppSetting(kProxyNameKey, state.ProxyName);
-            settings.SaveAppSetting(kProxyPortKey, state.ProxyPort);
+            Proxy = *entry;
+            settings.SaveAppSetting(kProxyNameKey, Proxy.name);
+            settings.SaveAppSetting(kProxyPortKey, Proxy.port);
             return;
         }
         const MessageBoxes::Answer retry =

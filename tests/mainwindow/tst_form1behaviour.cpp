@@ -157,8 +157,8 @@ void TestForm1Behaviour::startupWithoutSettings()
     QCOMPARE(form.UsingLANChk()->value(), 0);
     QCOMPARE(form.ProxyChk()->value(), 0);
     QVERIFY(!form.ProxyChk()->isEnabled());
-    QCOMPARE(program.state.ProxyName, QStringLiteral("MeinProxy"));
-    QCOMPARE(program.state.ProxyPort, 8080);
+    QCOMPARE(program.state.Proxy.name, QStringLiteral("MeinProxy"));
+    QCOMPARE(program.state.Proxy.port, 8080);
     QVERIFY(!program.state.AutoStartMode);
     QVERIFY(program.boxes.shown.isEmpty());
 
@@ -384,8 +384,8 @@ void TestForm1Behaviour::storedProxy()
         program.storeUserSetting(QStringLiteral("ProxyPort"), port);
     program.start();
 
-    QCOMPARE(program.state.ProxyName, proxyName);
-    QCOMPARE(program.state.ProxyPort, proxyPort);
+    QCOMPARE(program.state.Proxy.name, proxyName);
+    QCOMPARE(program.state.Proxy.port, proxyPort);
 }
 
 void TestForm1Behaviour::commandLine_data()
@@ -671,8 +671,8 @@ void TestForm1Behaviour::checkingProxyOpensDialog()
     QCOMPARE(program.boxes.asked[0].defaultText, QStringLiteral("MeinProxy:8080"));
     QCOMPARE(program.form->ProxyChk()->value(), 1);
     QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("1"));
-    QCOMPARE(program.state.ProxyName, proxyName);
-    QCOMPARE(program.state.ProxyPort, proxyPort);
+    QCOMPARE(program.state.Proxy.name, proxyName);
+    QCOMPARE(program.state.Proxy.port, proxyPort);
 
     // Unchecking it again asks nothing.
     program.form->ProxyChk()->click();

@@ -1,4 +1,3 @@
-#include "common/appstate.h"
 #include "settings/appsettings.h"
 #include "settings/proxysettings.h"
 #include "settings/settingvalue.h"
@@ -103,17 +102,17 @@ void TestProxySettings::editProxySettings()
     QFETCH(int, port);
     QFETCH(int, questions);
 
-    AppState state;
-    LoadProxySettings(state, *m_settings);
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, *m_settings);
     RecordingMessageBoxes boxes;
     boxes.inputs = inputs;
     for (QChar answer : answers)
         boxes.answers.append(answer == u'Y' ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No);
 
-    EditProxySettings(state, boxes, *m_settings);
+    EditProxySettings(proxy, boxes, *m_settings);
 
-    QCOMPARE(state.ProxyName, name);
-    QCOMPARE(state.ProxyPort, port);
+    QCOMPARE(proxy.name, name);
+    QCOMPARE(proxy.port, port);
     QCOMPARE(m_settings->GetAppSetting(QStringLiteral("ProxyName"), kMissing),
              stored ? name : kMissing);
     QCOMPARE(m_settings->GetAppSetting(QStringLiteral("ProxyPort"), kMissing),
@@ -162,11 +161,11 @@ void TestProxySettings::loadProxySettings()
         QVERIFY(m_settings->SaveAppSetting(QStringLiteral("ProxyName"), storedName));
     if (storedPort != kMissing)
         QVERIFY(m_settings->SaveAppSetting(QStringLiteral("ProxyPort"), storedPort));
-    AppState state;
-    LoadProxySettings(state, *m_settings);
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, *m_settings);
     RecordingMessageBoxes boxes;
 
-    EditProxySettings(state, boxes, *m_settings);
+    EditProxySettings(proxy, boxes, *m_settings);
 
     QCOMPARE(boxes.asked.size(), 1);
     QCOMPARE(boxes.asked.first().defaultText, defaultText);
