@@ -37,10 +37,11 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = HeadlessDispatch(argc, argv))
         return *exitCode;
     QApplication app(argc, argv);
-    // The per-user settings, the INI file and the secret store use names of
-    // their own; these only name the process and let the desktop match the
-    // window to the program's desktop entry.
-    QCoreApplication::setOrganizationName(QStringLiteral("Zezovi-Vozaz"));
+    // The per-user settings, the INI file and the secret store name their
+    // stores themselves; these only name the process (the organisation as
+    // the settings store does) and let the desktop match the window to the
+    // program's desktop entry.
+    QCoreApplication::setOrganizationName(kSettingsApplicationName);
     QCoreApplication::setApplicationName(kProgramTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("zevur-ezaz"));
     // The main window hides to the tray and the About dialog may outlive it:

@@ -3,12 +3,11 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/prometheusfile.h"
-#include "common/appstate.h"
 #include "settings/appsettings.h"
+#include "settings/fields.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
 #include "settings/proxysettings.h"
-#include "settings/settingvalue.h"
 #include "traffic/checkcycle.h"
 #include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
@@ -26,14 +25,6 @@
 #include <chrono>
 
 namespace {
-
-enum Field { DomainField = 0, LimitField = 1, LoginField = 2, PasswordField = 3 };
-
-// The captions of the window's fields, to name what is missing.
-const QString kFieldCaptions[] = {
-    QStringLiteral("Domain-Name"), QStringLiteral("Limit in MB"), QStringLiteral("Login"),
-    QStringLiteral("Passwort"),
-};
 
 // The password usually lives in the secret store, which a job without a
 // desktop session (cron) cannot reach.
@@ -179,7 +170,9 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
     // the same length would race for which reason is reported.
     inet.setRequestTimeout(0);
     applyStoredProxy(inet);
-    CheckCycle cycle(inet);
+    // The report always names the limit; there is no box to show once.
+    bool limitWarningShown = false;
+    CheckCycle cycle(inet, limitWarningShown);
     CheckResult result;
     QEventLoop loop;
     QObject::connect(&cycle, &CheckCycle::finished, &loop, [&](const CheckResult &finished) {
@@ -222,12 +215,9 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
 // system's proxy configuration.
 void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 {
-    AppState state;
-    LoadProxySettings(state, m_settings);
-    const bool useProxy =
-        OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("UseProxy"), 0)) == 1
-        && OptionBoxValue(m_settings.GetAppSetting(QStringLiteral("LAN"), 0)) == 1;
-    inet.setProxy(TransferProxy(useProxy, state.ProxyName, state.ProxyPort));
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, m_settings);
+    inet.setProxy(TransferProxy(StoredProxyInUse(m_settings), proxy.name, proxy.port));
 }
 
 // The first line of the input without its line end, so that both

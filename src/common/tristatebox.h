@@ -8,6 +8,8 @@
 // raises nothing.
 class TriStateBox {
 public:
+    enum Value : int { Unchecked = 0, Checked = 1, Grayed = 2 };
+
     virtual ~TriStateBox() = default;
     virtual int value() const = 0;
     virtual void setValue(int value) = 0;

@@ -29,10 +29,10 @@ void Autostart::CheckAutostartEntry(TriStateBox &AutoStartChk)
     if (!shortcut.isEmpty()) {
         removeShortcut(shortcut);
         AutoStartChk.setTag(kReadyMarker);
-        AutoStartChk.setValue(1);
+        AutoStartChk.setValue(TriStateBox::Checked);
         return;
     }
-    AutoStartChk.setValue(m_entry.exists() ? 1 : 0);
+    AutoStartChk.setValue(m_entry.exists() ? TriStateBox::Checked : TriStateBox::Unchecked);
     AutoStartChk.setTag(kReadyMarker);
 }
 
@@ -53,7 +53,7 @@ QString Autostart::ToggleAutostart(TriStateBox &AutoStartChk)
 {
     if (AutoStartChk.tag().isEmpty())
         return QString();
-    if (AutoStartChk.value() == 0) {
+    if (AutoStartChk.value() == TriStateBox::Unchecked) {
         m_entry.remove();
         return QString();
     }
@@ -63,7 +63,7 @@ QString Autostart::ToggleAutostart(TriStateBox &AutoStartChk)
     // A ticked box would promise a start at logon that will not happen. The
     // marker is cleared meanwhile, so the click this raises deletes nothing.
     AutoStartChk.setTag(QString());
-    AutoStartChk.setValue(0);
+    AutoStartChk.setValue(TriStateBox::Unchecked);
     AutoStartChk.setTag(kReadyMarker);
     const QString failure = kWriteFailed + m_entry.location();
     // The status line has room for where; why goes to the diagnostics.

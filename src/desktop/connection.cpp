@@ -1,6 +1,5 @@
 #include "desktop/connection.h"
 
-#include "common/appstate.h"
 #include "common/messageboxes.h"
 #include "desktop/connectionmonitor.h"
 
@@ -44,10 +43,11 @@ QString InternetApiMissingText()
         + QStringLiteral("Sie müssen zumindest den Internet Explorer V4.0 installiert haben!");
 }
 
-bool InternetFunctionsPresent(AppState &state, ConnectionMonitor &monitor, MessageBoxes &boxes)
+bool InternetFunctionsPresent(int &InternetApiLevel, ConnectionMonitor &monitor,
+                              MessageBoxes &boxes)
 {
-    state.InternetApiLevel = CheckInternetApi(monitor);
-    if (state.InternetApiLevel != kNoInternetApi)
+    InternetApiLevel = CheckInternetApi(monitor);
+    if (InternetApiLevel != kNoInternetApi)
         return true;
     boxes.inform(InternetApiMissingText(), MessageBoxes::Icon::Error);
     return false;

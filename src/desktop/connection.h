@@ -4,7 +4,6 @@
 
 class ConnectionMonitor;
 class MessageBoxes;
-struct AppState;
 
 // The values of InternetApiLevel: which connection-state functions the
 // system offers.
@@ -28,4 +27,5 @@ QString InternetApiMissingText();
 // Start-up step of the main window: stores CheckInternetApi's answer in
 // InternetApiLevel. Without the functions it shows the refusal and returns
 // false; the caller then ends the program at once, before any setting is read.
-bool InternetFunctionsPresent(AppState &state, ConnectionMonitor &monitor, MessageBoxes &boxes);
+bool InternetFunctionsPresent(int &InternetApiLevel, ConnectionMonitor &monitor,
+                              MessageBoxes &boxes);

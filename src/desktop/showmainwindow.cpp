@@ -1,12 +1,10 @@
 #include "desktop/showmainwindow.h"
 
-#include "common/appstate.h"
-
 #include <QWidget>
 
-void ShowMainWindow(AppState &state, QWidget &form1)
+void ShowMainWindow(QWidget &form1, const std::function<void()> &endAutoStartMode)
 {
-    state.AutoStartMode = false;
+    endAutoStartMode();
     form1.setWindowState(form1.windowState() & ~Qt::WindowMinimized);
     form1.show();
     form1.raise();

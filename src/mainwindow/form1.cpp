@@ -5,6 +5,7 @@
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
 #include "mainwindow/pointer.h"
+#include "settings/fields.h"
 #include "traffic/statisticsresult.h"
 
 #include <QApplication>
@@ -56,7 +57,8 @@ QIcon windowIcon()
     return icon;
 }
 
-const int kButtonIndices[] = {0, 1, 20, 21, 22};
+const int kButtonIndices[] = {Form1::CheckButton, Form1::OkButton, Form1::InfoButton,
+                              Form1::HelpButton, Form1::EndButton};
 const int kTicksMs = 500;
 
 } // namespace
@@ -73,7 +75,7 @@ Form1::Form1(QWidget *parent)
     buildControlFrame();
     buildHiddenParts();
     setTabOrder();
-    m_propTB[0]->setFocus();
+    m_propTB[DomainField]->setFocus();
 
     connect(qApp, &QApplication::focusChanged, this, &Form1::onFocusChanged);
     m_ticker = new QTimer(this);
@@ -139,7 +141,7 @@ void Form1::buildChart()
             fromTwips(240, 300, 3435, 2295).translated(m_layer->contentsRect().topLeft()));
     m_myChart->hide();
     QWidget::setTabOrder(m_layer, m_myChart);
-    QWidget::setTabOrder(m_myChart, m_propTB[9]);
+    QWidget::setTabOrder(m_myChart, m_propTB[DomainCaption]);
 }
 
 void Form1::buildSettingsFrame()
@@ -149,18 +151,19 @@ void Form1::buildSettingsFrame()
     m_frame2->setGeometry(fromTwips(60, 3120, 6975, 1215));
 
     // The domain pair sits on the window itself, in front of the frame.
-    addCaption(9, this, fromTwips(240, 3420, 1515, 315), QStringLiteral("Domain-Name"));
-    addField(0, this, fromTwips(1740, 3420, 1515, 315));
-    addCaption(6, m_frame2, fromTwips(3840, 300, 1515, 315), QStringLiteral("Login"));
-    addField(2, m_frame2, fromTwips(5340, 300, 1515, 315));
-    addCaption(8, m_frame2, fromTwips(180, 720, 1515, 315), QStringLiteral("Limit in MB"));
-    addField(1, m_frame2, fromTwips(1680, 720, 1515, 315));
-    addCaption(7, m_frame2, fromTwips(3840, 720, 1515, 315), QStringLiteral("Passwort"));
-    addField(3, m_frame2, fromTwips(5340, 720, 1515, 315));
+    addCaption(DomainCaption, this, fromTwips(240, 3420, 1515, 315), kFieldCaptions[DomainField]);
+    addField(DomainField, this, fromTwips(1740, 3420, 1515, 315));
+    addCaption(LoginCaption, m_frame2, fromTwips(3840, 300, 1515, 315), kFieldCaptions[LoginField]);
+    addField(LoginField, m_frame2, fromTwips(5340, 300, 1515, 315));
+    addCaption(LimitCaption, m_frame2, fromTwips(180, 720, 1515, 315), kFieldCaptions[LimitField]);
+    addField(LimitField, m_frame2, fromTwips(1680, 720, 1515, 315));
+    addCaption(PasswordCaption, m_frame2, fromTwips(3840, 720, 1515, 315),
+               kFieldCaptions[PasswordField]);
+    addField(PasswordField, m_frame2, fromTwips(5340, 720, 1515, 315));
 
-    m_propTB[3]->setEchoMode(QLineEdit::Password);
+    m_propTB[PasswordField]->setEchoMode(QLineEdit::Password);
     // One "*" per character, whatever the style would draw by default.
-    m_propTB[3]->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_propTB[PasswordField]->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 }
 
 QLineEdit *Form1::addField(int index, QWidget *container, const QRect &geometry)
@@ -201,18 +204,18 @@ void Form1::buildControlFrame()
     m_image1->setGeometry(fromTwips(180, 240, 2055, 855));
     m_image1->setPixmap(PictureForBox(QStringLiteral(":/banner.jpg"), *m_image1));
     m_image1->setCursor(BannerPointer());
-    m_image1->setToolTip(QStringLiteral(
-        "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));
+    m_image1->setToolTip(kBannerToolTip);
     connect(m_image1, &ClickableImage::clicked, this, &Form1::Image1Click);
 
     QFont bold = font();
     bold.setBold(true);
-    addButton(0, fromTwips(2370, 240, 885, 375), QStringLiteral("&Prüfen"))->setFont(bold);
-    addButton(1, fromTwips(3300, 240, 825, 375), QStringLiteral("&OK"))->setFont(bold);
-    addButton(20, fromTwips(4170, 240, 855, 375), QStringLiteral("&Info"));
-    addButton(21, fromTwips(5070, 240, 855, 375), QStringLiteral("&Hilfe"));
-    addButton(22, fromTwips(5970, 240, 915, 375), QStringLiteral("&Ende"));
-    m_btn[0]->setEnabled(false);
+    addButton(CheckButton, fromTwips(2370, 240, 885, 375), QStringLiteral("&Prüfen"))
+        ->setFont(bold);
+    addButton(OkButton, fromTwips(3300, 240, 825, 375), QStringLiteral("&OK"))->setFont(bold);
+    addButton(InfoButton, fromTwips(4170, 240, 855, 375), QStringLiteral("&Info"));
+    addButton(HelpButton, fromTwips(5070, 240, 855, 375), QStringLiteral("&Hilfe"));
+    addButton(EndButton, fromTwips(5970, 240, 915, 375), QStringLiteral("&Ende"));
+    m_btn[CheckButton]->setEnabled(false);
 
     m_autoStartChk = addOptionBox(QStringLiteral("AutoStartChk"), fromTwips(2370, 690, 885, 375),
                                   QStringLiteral("Auto&start"), &Form1::AutoStartChkClick);
@@ -225,7 +228,7 @@ void Form1::buildControlFrame()
                               QStringLiteral("Benutze Prox&y"), &Form1::ProxyChkClick);
     // Grayed until the start-up has read the setting. Nobody listens yet,
     // so the click this raises goes nowhere.
-    m_usingLANChk->setValue(2);
+    m_usingLANChk->setValue(OptionBox::Grayed);
 }
 
 QPushButton *Form1::addButton(int index, const QRect &geometry, const QString &caption)
@@ -275,11 +278,13 @@ void Form1::buildHiddenParts()
 void Form1::setTabOrder()
 {
     const QList<QWidget *> order = {
-        m_propTB[0], m_propTB[1], m_propTB[2], m_propTB[3],
-        m_btn[0], m_btn[1], m_btn[20], m_btn[21], m_btn[22],
+        m_propTB[DomainField], m_propTB[LimitField], m_propTB[LoginField], m_propTB[PasswordField],
+        m_btn[CheckButton], m_btn[OkButton], m_btn[InfoButton], m_btn[HelpButton],
+        m_btn[EndButton],
         m_autoStartChk, m_autoUnloadChk, m_usingLANChk, m_proxyChk,
         m_text1, m_layer, // the chart comes here once it is made
-        m_propTB[9], m_propTB[8], m_propTB[6], m_propTB[7],
+        m_propTB[DomainCaption], m_propTB[LimitCaption], m_propTB[LoginCaption],
+        m_propTB[PasswordCaption],
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -287,12 +292,12 @@ void Form1::setTabOrder()
 
 QLineEdit *Form1::PropTB(int index) const
 {
-    return index >= 0 && index < 10 ? m_propTB[index] : nullptr;
+    return index >= 0 && index <= DomainCaption ? m_propTB[index] : nullptr;
 }
 
 QPushButton *Form1::Btn(int index) const
 {
-    return index >= 0 && index < 23 ? m_btn[index] : nullptr;
+    return index >= 0 && index <= EndButton ? m_btn[index] : nullptr;
 }
 
 OptionBox *Form1::AutoStartChk() const { return m_autoStartChk; }
@@ -334,7 +339,7 @@ void Form1::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (!old || !now || now->window() != this)
         return;
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < kFieldCount; ++index) {
         if (old == m_propTB[index]) {
             emit Validate(index);
             return;
@@ -426,7 +431,7 @@ void Form1::changeEvent(QEvent *event)
 
 QString Form1::fieldText(int index) const
 {
-    const QLineEdit *field = index >= 0 && index < 4 ? m_propTB[index] : nullptr;
+    const QLineEdit *field = index >= 0 && index < kFieldCount ? m_propTB[index] : nullptr;
     return field ? field->text() : QString();
 }
 

@@ -44,6 +44,21 @@ public:
         SessionEnd = 2,      // the desktop session ends
         TaskManager = 3,     // the program is ended from outside (SIGTERM)
     };
+    // The command row, `Btn`(index).
+    enum Button : int {
+        CheckButton = 0, // "&Prüfen"
+        OkButton = 1,    // "&OK": hides the window
+        InfoButton = 20, // "&Info"
+        HelpButton = 21, // "&Hilfe"
+        EndButton = 22,  // "&Ende"
+    };
+    // The captions of the input fields, `PropTB`(6) to (9).
+    enum Caption : int {
+        LoginCaption = 6,
+        PasswordCaption = 7,
+        LimitCaption = 8,
+        DomainCaption = 9,
+    };
     // Answers a close request: true cancels it.
     using QueryUnloadHook = std::function<bool(int reason)>;
 
@@ -134,8 +149,8 @@ private:
     bool queryUnloadCancels(int reason);
     void markUnloaded();
 
-    QLineEdit *m_propTB[10] = {};
-    QPushButton *m_btn[23] = {};
+    QLineEdit *m_propTB[DomainCaption + 1] = {};
+    QPushButton *m_btn[EndButton + 1] = {};
     OptionBox *m_autoStartChk = nullptr;
     OptionBox *m_autoUnloadChk = nullptr;
     OptionBox *m_usingLANChk = nullptr;

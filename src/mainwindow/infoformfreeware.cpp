@@ -126,8 +126,7 @@ QLabel *InfoFormFreeware::buildBanner()
     image->setScaledContents(true);
     image->setPixmap(PictureForBox(QStringLiteral(":/banner-upright.jpg"), *image));
     image->setCursor(BannerPointer());
-    image->setToolTip(QStringLiteral(
-        "Klicken Sie hier, um noch mehr interessante Zizozod-Programme kennenzulernen ..."));
+    image->setToolTip(kBannerToolTip);
     image->installEventFilter(this);
     return image;
 }

@@ -35,18 +35,10 @@
 
 namespace {
 
-const QString kAutoUnloadKey = QStringLiteral("AutoUnload");
-const QString kUseProxyKey = QStringLiteral("UseProxy");
-const QString kLanKey = QStringLiteral("LAN");
-
 constexpr int kTrayIconNumber = 0;
 // The status line is cleared this many ticks after a request starts; a
 // failed automatic check is repeated as long after its box was answered.
 constexpr int kStatusTicks = 30;
-constexpr int kFieldCount = 4;
-
-enum Command { Check = 0, Hide = 1, Info = 20, Help = 21, End = 22 };
-enum Field { DomainField = 0, LimitField = 1, LoginField = 2, PasswordField = 3 };
 
 // Added to the failure message of a check through the entered proxy, which
 // may be the untouched default.
@@ -62,7 +54,7 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_seams(std::move(seams))
     , m_boxes(m_seams.boxes)
     , m_inet(new InetCtrl(this))
-    , m_cycle(new CheckCycle(*m_inet, this))
+    , m_cycle(new CheckCycle(*m_inet, m_state.LimitWarningShown, this))
     , m_tray(new TrayIcon(m_seams.trayAvailable, this))
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
@@ -119,7 +111,7 @@ MainWindowController::StartResult MainWindowController::Load()
 {
     Q_ASSERT(!m_loaded);
     m_form.setWindowTitle(kProgramTitle);
-    if (!InternetFunctionsPresent(m_state, m_seams.connection, m_boxes))
+    if (!InternetFunctionsPresent(m_state.InternetApiLevel, m_seams.connection, m_boxes))
         return StartResult::Refused;
     m_form.sizeChartToLayer();
     m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory);
@@ -142,7 +134,7 @@ void MainWindowController::loadFields()
 {
     m_fields = std::make_unique<FieldStore>(*m_ini, m_seams.secrets, m_seams.clock,
                                             m_state.IniPath);
-    for (int index = 0; index < FieldStore::kPasswordIndex; ++index) {
+    for (int index = DomainField; index < PasswordField; ++index) {
         const FieldStore::LoadOutcome loaded = m_fields->LoadField(index);
         m_form.PropTB(index)->setText(loaded.text);
         m_savedText[index] = loaded.text;
@@ -157,10 +149,13 @@ void MainWindowController::loadFields()
 void MainWindowController::loadOptions()
 {
     AppSettings &settings = m_seams.settings;
-    m_form.AutoUnloadChk()->setValue(OptionBoxValue(settings.GetAppSetting(kAutoUnloadKey, 0)));
-    m_form.ProxyChk()->setValue(OptionBoxValue(settings.GetAppSetting(kUseProxyKey, 0)));
-    LoadProxySettings(m_state, settings);
-    m_form.UsingLANChk()->setValue(OptionBoxValue(settings.GetAppSetting(kLanKey, 0)));
+    m_form.AutoUnloadChk()->setValue(
+        OptionBoxValue(settings.GetAppSetting(kAutoUnloadKey, OptionBox::Unchecked)));
+    m_form.ProxyChk()->setValue(
+        OptionBoxValue(settings.GetAppSetting(kUseProxyKey, OptionBox::Unchecked)));
+    LoadProxySettings(m_state.Proxy, settings);
+    m_form.UsingLANChk()->setValue(
+        OptionBoxValue(settings.GetAppSetting(kLanKey, OptionBox::Unchecked)));
 }
 
 // Only the switch alone selects autostart mode: anything else on the
@@ -175,29 +170,29 @@ void MainWindowController::decideAutoStartMode()
 // and simply dropped again when the window is unloaded.
 void MainWindowController::addTrayIcon()
 {
-    connect(m_tray, &TrayIcon::pressed, this, [this] { ShowMainWindow(m_state, m_form); });
+    connect(m_tray, &TrayIcon::pressed, this, &MainWindowController::showMainWindow);
     m_tray->TrayAdd(kTrayIconNumber, m_form.windowIcon(), TrayTipText());
 }
 
 void MainWindowController::BtnClick(int index)
 {
     switch (index) {
-    case Check:
+    case Form1::CheckButton:
         startCheck();
         break;
-    case Hide:
+    case Form1::OkButton:
         m_tray->hideOrMinimize(m_form);
         break;
-    case Info:
+    case Form1::InfoButton:
         m_about->ShowAboutDialog();
         break;
-    case Help: {
+    case Form1::HelpButton: {
         QString path;
         OpenOnlineHelp(path, false, {m_seams.programDirectory, m_seams.installedDataDirectory},
                        m_seams.opener, m_boxes);
         break;
     }
-    case End:
+    case Form1::EndButton:
         m_form.Unload(Form1::ClosedByProgram);
         break;
     default:
@@ -218,20 +213,19 @@ bool MainWindowController::settingsComplete() const
     return CheckCycle::SettingsComplete(currentRequest());
 }
 
-// The proxy the user entered is used while "Benutze Prox&y" is on (which
-// needs "Benutze &LAN"); otherwise the system's proxy configuration.
 // Returns whether the check started (not while one runs or the settings are
 // incomplete).
 bool MainWindowController::startCheck()
 {
     if (passwordPending())
         return false;
-    const bool useProxy = m_form.ProxyChk()->value() == 1 && lanChecked();
-    m_inet->setProxy(TransferProxy(useProxy, m_state.ProxyName, m_state.ProxyPort));
+    const bool useProxy =
+        ProxyInUse(m_form.ProxyChk()->value(), m_form.UsingLANChk()->value());
+    const ProxyEntry &proxy = m_state.Proxy;
+    m_inet->setProxy(TransferProxy(useProxy, proxy.name, proxy.port));
     if (!m_cycle->StartTrafficRequest(currentRequest()))
         return false;
-    m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(m_state.ProxyName).arg(m_state.ProxyPort)
-                            : QString();
+    m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(proxy.name).arg(proxy.port) : QString();
     m_state.StatusTicks = 0;
     m_state.StatusTimerActive = true;
     return true;
@@ -252,7 +246,7 @@ void MainWindowController::Validate(int index)
 
 void MainWindowController::enableCheckButton()
 {
-    m_form.Btn(Check)->setEnabled(settingsComplete());
+    m_form.Btn(Form1::CheckButton)->setEnabled(settingsComplete());
 }
 
 void MainWindowController::Tick()
@@ -310,11 +304,11 @@ void MainWindowController::EvaluateStatistics(const CheckResult &result)
     const MonthOutlook outlook = OutlookOf(result.statistics, m_seams.clock.now());
     m_lastChecked = TrayStatusOf(result.statistics, outlook);
     showTrayStatus(*m_lastChecked);
-    showSuccess(result.statistics, outlook);
+    showSuccess(result, outlook);
     if (m_form.isUnloaded())
         return;
     // Autostop comes after the warning has been answered, however long that took.
-    if (m_state.AutoStartMode && m_form.AutoUnloadChk()->value() != 0)
+    if (m_state.AutoStartMode && m_form.AutoUnloadChk()->value() != OptionBox::Unchecked)
         m_form.Unload(Form1::ClosedByProgram);
     m_retryTicks.reset();
     m_state.AutoCheckStarted = false;
@@ -344,15 +338,13 @@ void MainWindowController::showTrayStatus(const TrayStatus &status)
 
 // A projection above the limit only colours the tray: the warning box keeps
 // to the traffic so far.
-void MainWindowController::showSuccess(const StatisticsResult &statistics,
-                                       const MonthOutlook &outlook)
+void MainWindowController::showSuccess(const CheckResult &result, const MonthOutlook &outlook)
 {
+    const StatisticsResult &statistics = result.statistics;
     m_form.showChart(statistics, outlook.projection);
     m_form.setListing(statistics.listing);
-    if (ExceedsLimitWarningThreshold(statistics) && !m_state.LimitWarningShown) {
-        m_state.LimitWarningShown = true;
+    if (result.limitWarningDue)
         m_boxes.inform(LimitWarningText(statistics), MessageBoxes::Icon::Error);
-    }
 }
 
 bool MainWindowController::QueryUnload(int reason)
@@ -452,9 +444,9 @@ void MainWindowController::ServeDependenciesLANtoPROXY()
     OptionBox *proxy = m_form.ProxyChk();
     proxy->setEnabled(lanChecked());
     if (!lanChecked())
-        proxy->setValue(0);
-    if (proxy->value() != 0 && m_state.FormReady)
-        EditProxySettings(m_state, m_boxes, m_seams.settings);
+        proxy->setValue(OptionBox::Unchecked);
+    if (proxy->value() != OptionBox::Unchecked && m_state.FormReady)
+        EditProxySettings(m_state.Proxy, m_boxes, m_seams.settings);
 }
 
 void MainWindowController::Image1Click()
@@ -464,7 +456,7 @@ void MainWindowController::Image1Click()
 
 bool MainWindowController::lanChecked() const
 {
-    return m_form.UsingLANChk()->value() == 1;
+    return m_form.UsingLANChk()->value() == OptionBox::Checked;
 }
 
 // The password from the secret store, which may answer long after the
@@ -486,16 +478,21 @@ void MainWindowController::loadPassword()
 // for a complete setting; without one there is no automatic check.
 void MainWindowController::takePassword(const QString &text, const QString &statusText)
 {
-    QLineEdit *field = m_form.PropTB(FieldStore::kPasswordIndex);
+    QLineEdit *field = m_form.PropTB(PasswordField);
     if (field->text().isEmpty()) {
         field->setText(text);
-        m_savedText[FieldStore::kPasswordIndex] = text;
+        m_savedText[PasswordField] = text;
     }
     if (!statusText.isEmpty() || m_form.statusText() == u' ' + kWaitingForKeyringText.toString())
         m_cycle->ShowStatus(statusText);
     enableCheckButton();
     if (m_state.AutoStartMode && !settingsComplete())
-        ShowMainWindow(m_state, m_form);
+        showMainWindow();
+}
+
+void MainWindowController::showMainWindow()
+{
+    ShowMainWindow(m_form, [this] { m_state.AutoStartMode = false; });
 }
 
 bool MainWindowController::passwordPending() const

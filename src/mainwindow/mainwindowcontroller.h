@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/trackedmessageboxes.h"
+#include "settings/fields.h"
 #include "traffic/outlooktexts.h"
 #include "traffic/checkresult.h"
 
@@ -141,12 +142,13 @@ private:
     void countDownToRetry();
     void applyPendingResult();
     void showFailure();
-    void showSuccess(const StatisticsResult &statistics, const MonthOutlook &outlook);
+    void showSuccess(const CheckResult &result, const MonthOutlook &outlook);
     void showTrayStatus(const TrayStatus &status);
     void saveChangedFields();
     void enableCheckButton();
     void endWhenNoWindowLeft();
     void endProgram();
+    void showMainWindow();
     bool lanChecked() const;
 
     Form1 &m_form;
@@ -163,7 +165,7 @@ private:
     std::unique_ptr<Autostart> m_autostart;
     // What each field held when it was last loaded or saved: an edit that
     // differs and was never validated is saved when the window is unloaded.
-    std::array<QString, 4> m_savedText;
+    std::array<QString, kFieldCount> m_savedText;
     // The proxy the running check goes through, "name:port"; empty for the
     // system's configuration. A failure names it.
     QString m_checkProxy;

@@ -21,10 +21,10 @@ int OptionBox::value() const
 
 void OptionBox::setValue(int value)
 {
-    if (value < 0 || value > 2 || value == m_value)
+    if (value < Unchecked || value > Grayed || value == m_value)
         return;
     m_value = value;
-    setChecked(value != 0);
+    setChecked(value != Unchecked);
     update();
     emit Click();
 }
@@ -41,18 +41,18 @@ void OptionBox::setTag(const QString &tag)
 
 void OptionBox::nextCheckState()
 {
-    setValue(m_value == 1 ? 0 : 1);
+    setValue(m_value == Checked ? Unchecked : Checked);
 }
 
 void OptionBox::followCheckedState(bool checked)
 {
-    if (checked != (m_value != 0))
-        setValue(checked ? 1 : 0);
+    if (checked != (m_value != Unchecked))
+        setValue(checked ? Checked : Unchecked);
 }
 
 void OptionBox::paintEvent(QPaintEvent *event)
 {
-    if (m_value != 2) {
+    if (m_value != Grayed) {
         QPushButton::paintEvent(event);
         return;
     }

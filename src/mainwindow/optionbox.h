@@ -36,6 +36,6 @@ protected:
 private:
     void followCheckedState(bool checked);
 
-    int m_value = 0;
+    int m_value = Unchecked;
     QString m_tag;
 };

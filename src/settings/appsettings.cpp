@@ -6,8 +6,6 @@
 #include <QSettings>
 
 namespace {
-const QString kApplicationName = QStringLiteral("Zezovi-Vozaz");
-const QString kSectionName = QStringLiteral("Zevur-Ezaz");
 // QSettings makes its file and folder as the umask says (0644, 0755) and keeps
 // the mode of a file that is there: it is made first, for its owner only.
 bool preparePrivateFile(const QString &file)
@@ -55,9 +53,9 @@ std::unique_ptr<QSettings> AppSettings::open() const
 {
     if (m_iniFile.isEmpty()) {
         return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           kApplicationName, kSectionName);
+                                           kSettingsApplicationName, kSettingsSectionName);
     }
     auto settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
-    settings->beginGroup(kSectionName);
+    settings->beginGroup(kSettingsSectionName);
     return settings;
 }

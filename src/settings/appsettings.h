@@ -6,6 +6,17 @@
 
 class QSettings;
 
+// The names the per-user store is kept under.
+inline const QString kSettingsApplicationName = QStringLiteral("Zezovi-Vozaz");
+inline const QString kSettingsSectionName = QStringLiteral("Zevur-Ezaz");
+
+// The keys of the per-user store. The option boxes are stored as 0 or 1.
+inline const QString kAutoUnloadKey = QStringLiteral("AutoUnload"); // "Autosto&p"
+inline const QString kUseProxyKey = QStringLiteral("UseProxy");     // "Benutze Prox&y"
+inline const QString kProxyNameKey = QStringLiteral("ProxyName");
+inline const QString kProxyPortKey = QStringLiteral("ProxyPort");
+inline const QString kLanKey = QStringLiteral("LAN"); // "Benutze &LAN"
+
 // The per-user settings store: application "Zezovi-Vozaz", section
 // "Zevur-Ezaz". By default the platform's native store (on Linux
 // ~/.config/Zezovi-Vozaz/Zevur-Ezaz.conf, on Windows

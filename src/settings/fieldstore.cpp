@@ -9,7 +9,7 @@ namespace {
 
 bool isField(int index)
 {
-    return index >= 0 && index <= FieldStore::kPasswordIndex;
+    return index >= 0 && index < kFieldCount;
 }
 
 QString keyOf(int index)
@@ -33,7 +33,7 @@ FieldStore::LoadOutcome FieldStore::LoadField(int index)
 {
     if (!isField(index))
         return {};
-    if (index == kPasswordIndex) {
+    if (index == PasswordField) {
         QString inStore;
         const SecretStore::Result read = m_secrets.readPassword(m_entry, inStore);
         return TakePasswordAnswer(read, inStore);
@@ -45,7 +45,7 @@ FieldStore::SaveOutcome FieldStore::SaveField(int index, const QString &text)
 {
     if (!isField(index))
         return {false, {}, false, {}};
-    if (index == kPasswordIndex)
+    if (index == PasswordField)
         return savePassword(text);
     return writeScrambled(index, text) ? SaveOutcome{} : notSaved();
 }
@@ -92,7 +92,7 @@ QString FieldStore::PasswordEntryOf(const QString &iniPath)
 
 std::optional<QString> FieldStore::passwordFromFile()
 {
-    const QString stored = m_ini.ReadIniValue(kSection, keyOf(kPasswordIndex), QString(), m_iniPath);
+    const QString stored = m_ini.ReadIniValue(kSection, keyOf(PasswordField), QString(), m_iniPath);
     if (stored.isEmpty())
         return std::nullopt;
     return ScrambleField(stored, false, m_clock);
@@ -106,7 +106,7 @@ FieldStore::LoadOutcome FieldStore::moveFromFile(const QString &inFile)
                                                        : m_secrets.writePassword(m_entry, inFile);
     if (moved != SecretStore::Result::Ok || !storeHolds(m_entry, inFile))
         return {inFile, fallbackNotice()};
-    if (!m_ini.RemoveIniValue(kSection, keyOf(kPasswordIndex), m_iniPath))
+    if (!m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
         return {inFile, notSaved().statusText};
     return {inFile, {}};
 }
@@ -146,11 +146,11 @@ FieldStore::SaveOutcome FieldStore::savePassword(const QString &text)
         m_passwordKnown = true;
         // No copy may stay behind in the file: it would be moved back into
         // the store at the next start.
-        if (!m_ini.RemoveIniValue(kSection, keyOf(kPasswordIndex), m_iniPath))
+        if (!m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
             return notSaved();
         return {};
     }
-    if (!writeScrambled(kPasswordIndex, text))
+    if (!writeScrambled(PasswordField, text))
         return notSaved();
     m_passwordKnown = true;
     return {true, {}, true, fallbackNotice()};

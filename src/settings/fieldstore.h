@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/clock.h"
+#include "settings/fields.h"
 #include "settings/inistore.h"
 #include "settings/secretstore.h"
 

@@ -49,7 +49,7 @@ QFileDevice::Permissions modeFor(const QString &file, const IniDocument &documen
     const auto existing = RegularFilePermissions(file);
     if (!existing)
         return kPrivateFileMode;
-    const QString passwordKey = QString::number(FieldStore::kPasswordIndex);
+    const QString passwordKey = QString::number(PasswordField);
     if (document.value(FieldStore::kSection, passwordKey))
         return *existing & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return *existing;

@@ -1,8 +1,8 @@
 #include "settings/proxysettings.h"
 
-#include "common/appstate.h"
 #include "common/blanks.h"
 #include "common/messageboxes.h"
+#include "common/tristatebox.h"
 #include "settings/appsettings.h"
 #include "settings/settingvalue.h"
 #include "traffic/numbers.h"
@@ -22,9 +22,9 @@ const QString kRetryQuestion =
 const QString kDefaultProxyName = QStringLiteral("MeinProxy");
 constexpr qint32 kDefaultProxyPort = 8080;
 
-QString defaultAnswer(const AppState &state)
+QString defaultAnswer(const ProxyEntry &proxy)
 {
-    return state.ProxyName + u':' + QString::number(state.ProxyPort);
+    return proxy.name + u':' + QString::number(proxy.port);
 }
 
 } // namespace
@@ -43,25 +43,23 @@ std::optional<ProxyEntry> ParseProxyEntry(const QString &answer)
     return ProxyEntry{entry.left(colon), qint32(port)};
 }
 
-void LoadProxySettings(AppState &state, const AppSettings &settings)
+void LoadProxySettings(ProxyEntry &Proxy, const AppSettings &settings)
 {
-    state.ProxyName = settings.GetAppSetting(QStringLiteral("ProxyName"), kDefaultProxyName);
-    state.ProxyPort =
-        StoredNumber(settings.GetAppSetting(QStringLiteral("ProxyPort"), kDefaultProxyPort));
+    Proxy.name = settings.GetAppSetting(kProxyNameKey, kDefaultProxyName);
+    Proxy.port = StoredNumber(settings.GetAppSetting(kProxyPortKey, kDefaultProxyPort));
 }
 
-void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings)
+void EditProxySettings(ProxyEntry &Proxy, MessageBoxes &boxes, AppSettings &settings)
 {
     const QString title = kProgramTitle + QStringLiteral(": Proxy-Einstellungen");
     for (;;) {
-        const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(state));
+        const QString answer = boxes.inputBox(kPrompt, title, defaultAnswer(Proxy));
         if (WithoutSurroundingBlanks(answer).isEmpty())
             return;
         if (const std::optional<ProxyEntry> entry = ParseProxyEntry(answer)) {
-            state.ProxyPort = entry->port;
-            state.ProxyName = entry->name;
-            settings.SaveAppSetting(QStringLiteral("ProxyName"), state.ProxyName);
-            settings.SaveAppSetting(QStringLiteral("ProxyPort"), state.ProxyPort);
+            Proxy = *entry;
+            settings.SaveAppSetting(kProxyNameKey, Proxy.name);
+            settings.SaveAppSetting(kProxyPortKey, Proxy.port);
             return;
         }
         const MessageBoxes::Answer retry =
@@ -70,4 +68,15 @@ void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settin
         if (retry != MessageBoxes::Answer::Yes)
             return;
     }
+}
+
+bool ProxyInUse(int useProxyValue, int lanValue)
+{
+    return useProxyValue == TriStateBox::Checked && lanValue == TriStateBox::Checked;
+}
+
+bool StoredProxyInUse(const AppSettings &settings)
+{
+    return ProxyInUse(OptionBoxValue(settings.GetAppSetting(kUseProxyKey, TriStateBox::Unchecked)),
+                      OptionBoxValue(settings.GetAppSetting(kLanKey, TriStateBox::Unchecked)));
 }

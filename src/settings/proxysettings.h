@@ -1,22 +1,13 @@
 #pragma once
 
+#include "settings/proxyentry.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
-struct AppState;
 class AppSettings;
 class MessageBoxes;
-
-// A proxy as the user entered it: the name exactly as typed before the first
-// colon (it may be empty or carry blanks; it is checked when it is used for
-// a transfer) and a port from 2 to 32767.
-struct ProxyEntry {
-    QString name;
-    qint32 port = 0;
-
-    friend bool operator==(const ProxyEntry &, const ProxyEntry &) = default;
-};
 
 inline constexpr qint32 kMinProxyPort = 2;
 inline constexpr qint32 kMaxProxyPort = 32767;
@@ -29,13 +20,21 @@ inline constexpr qint32 kMaxProxyPort = 32767;
 std::optional<ProxyEntry> ParseProxyEntry(const QString &answer);
 
 // Puts the stored proxy ("ProxyName", default "MeinProxy"; "ProxyPort",
-// default 8080) into state. The port text is read by its leading number
+// default 8080) into Proxy. The port text is read by its leading number
 // (0 when it has none) rounded to the nearest 32-bit integer; numbers beyond
 // that range give its nearest end.
-void LoadProxySettings(AppState &state, const AppSettings &settings);
+void LoadProxySettings(ProxyEntry &Proxy, const AppSettings &settings);
 
 // Lets the user enter the proxy as "name:port" in an input box; keeps the
-// values in state.ProxyName / state.ProxyPort and stores them per user, only
-// when the entry is valid. Returns when a valid entry was taken, the entry
-// was empty or cancelled, or the user declined to try again.
-void EditProxySettings(AppState &state, MessageBoxes &boxes, AppSettings &settings);
+// entry in Proxy and stores it per user, only when it is valid. Returns when
+// a valid entry was taken, the entry was empty or cancelled, or the user
+// declined to try again.
+void EditProxySettings(ProxyEntry &Proxy, MessageBoxes &boxes, AppSettings &settings);
+
+// The entered proxy serves a transfer only while "Benutze Prox&y" and
+// "Benutze &LAN" are both checked (values of the option boxes); otherwise
+// the system's proxy configuration does.
+bool ProxyInUse(int useProxyValue, int lanValue);
+
+// ProxyInUse for the option boxes as they are stored per user.
+bool StoredProxyInUse(const AppSettings &settings);

@@ -1,5 +1,6 @@
 #include "settings/settingvalue.h"
 
+#include "common/tristatebox.h"
 #include "traffic/numbers.h"
 
 #include <cmath>
@@ -19,5 +20,5 @@ int StoredNumber(const QString &text)
 
 int OptionBoxValue(const QString &text)
 {
-    return StoredNumber(text) != 0 ? 1 : 0;
+    return StoredNumber(text) != 0 ? TriStateBox::Checked : TriStateBox::Unchecked;
 }

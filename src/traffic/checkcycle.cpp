@@ -4,9 +4,12 @@
 #include "traffic/inetctrl.h"
 #include "traffic/statisticspage.h"
 
-CheckCycle::CheckCycle(InetCtrl &inet, QObject *parent)
+#include <utility>
+
+CheckCycle::CheckCycle(InetCtrl &inet, bool &LimitWarningShown, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
+    , m_limitWarningShown(LimitWarningShown)
 {
     connect(&m_inet, &InetCtrl::StateChanged, this, &CheckCycle::handleStateChanged);
 }
@@ -64,7 +67,7 @@ void CheckCycle::receiveResponse()
     for (;;) {
         QString chunk;
         InetCtrl::ReadError error;
-        if (!m_inet.GetChunk(chunk, kChunkSize, &error)) {
+        if (!m_inet.GetChunk(chunk, InetCtrl::kChunkSize, &error)) {
             CheckResult result;
             result.errorCode = error.number;
             result.errorText = error.description;
@@ -78,6 +81,8 @@ void CheckCycle::receiveResponse()
     ShowStatus(kStatusComplete);
     CheckResult result;
     result.statistics = EvaluateStatisticsPage(std::move(buffer), m_limitField);
+    result.limitWarningDue = ExceedsLimitWarningThreshold(result.statistics)
+                             && !std::exchange(m_limitWarningShown, true);
     finish(std::move(result));
 }
 

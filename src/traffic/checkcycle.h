@@ -18,10 +18,9 @@ class InetCtrl;
 class CheckCycle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kChunkSize = 1024;
-
-    // inet must outlive this object.
-    explicit CheckCycle(InetCtrl &inet, QObject *parent = nullptr);
+    // inet and LimitWarningShown must outlive this object. The cycle alone
+    // writes LimitWarningShown: set with the first result that warns.
+    CheckCycle(InetCtrl &inet, bool &LimitWarningShown, QObject *parent = nullptr);
 
     // Domain, login and password are filled in (blanks count as filled).
     static bool SettingsComplete(const CheckRequest &request);
@@ -48,5 +47,6 @@ private:
     void finish(CheckResult result);
 
     InetCtrl &m_inet;
+    bool &m_limitWarningShown;
     QString m_limitField;
 };

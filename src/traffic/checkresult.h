@@ -21,6 +21,9 @@ struct CheckResult {
     // through and only the page could not be evaluated.
     int errorCode = 0;
     QString errorText;
+    // The traffic so far is above the warning threshold, for the first time
+    // in this run: the limit warning is to be shown now.
+    bool limitWarningDue = false;
 
     bool ok() const { return statistics.ok; }
 };

@@ -39,6 +39,8 @@ public:
     // It is an inactivity limit, not a limit on the whole transfer: a slow
     // page that keeps arriving is never cut off.
     static constexpr int kRequestTimeoutSeconds = 60;
+    // The part of the body the check reads at a time.
+    static constexpr int kChunkSize = 1024;
     // Far above any statistics page; a larger body is refused as an error.
     static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr int kMaxRedirects = 5;
@@ -92,7 +94,7 @@ public:
     // After state 12: the next part of the body, at most size characters,
     // the empty text once everything has been read. Returns false with the
     // error filled in when there is no completed response to read.
-    bool GetChunk(QString &chunk, int size = 1024, ReadError *error = nullptr);
+    bool GetChunk(QString &chunk, int size = kChunkSize, ReadError *error = nullptr);
     // The error of the last request that ended in state 11: an HTTP status or
     // one of Error. Neither this nor ResponseInfo ever holds the password or
     // a URL that could carry it.

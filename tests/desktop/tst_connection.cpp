@@ -1,4 +1,3 @@
-#include "common/appstate.h"
 #include "desktop/connection.h"
 #include "desktop/connectionmonitor_linux.h"
 #include "support/recordingmessageboxes.h"
@@ -322,11 +321,10 @@ void TestConnection::startupRefusal()
     ScriptedConnectionMonitor monitor;
     monitor.offered = facility;
     RecordingMessageBoxes boxes;
-    AppState state;
-    state.InternetApiLevel = -1;
+    int InternetApiLevel = -1;
 
-    QCOMPARE(InternetFunctionsPresent(state, monitor, boxes), goesOn);
-    QCOMPARE(state.InternetApiLevel, CheckInternetApi(monitor));
+    QCOMPARE(InternetFunctionsPresent(InternetApiLevel, monitor, boxes), goesOn);
+    QCOMPARE(InternetApiLevel, CheckInternetApi(monitor));
     if (goesOn) {
         QVERIFY(boxes.shown.isEmpty());
         return;

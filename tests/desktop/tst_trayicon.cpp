@@ -87,7 +87,9 @@ void TestTrayIcon::activation()
     state.AutoStartMode = true;
     QWidget form1;
     TrayIcon tray;
-    QObject::connect(&tray, &TrayIcon::pressed, [&] { ShowMainWindow(state, form1); });
+    QObject::connect(&tray, &TrayIcon::pressed, [&] {
+        ShowMainWindow(form1, [&] { state.AutoStartMode = false; });
+    });
     tray.TrayAdd(0, testIcon(), kProgramTip);
     QSystemTrayIcon *icon = tray.icon(0);
     QVERIFY(icon);
@@ -190,7 +192,7 @@ void TestTrayIcon::showMainWindowRestoresMinimized()
     QWidget form1;
     form1.showMinimized();
 
-    ShowMainWindow(state, form1);
+    ShowMainWindow(form1, [&] { state.AutoStartMode = false; });
 
     QVERIFY(form1.isVisible());
     QVERIFY(!form1.isMinimized());

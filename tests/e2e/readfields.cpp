@@ -40,13 +40,13 @@ int main(int argc, char *argv[])
     NoSecretStore secrets;
     SystemClock clock;
     FieldStore fields(ini, secrets, clock, file);
-    for (int index = 0; index < FieldStore::kPasswordIndex; ++index)
+    for (int index = 0; index < PasswordField; ++index)
         printField(index, fields.LoadField(index).text);
     // A missing key and an empty one differ here: the marker cannot occur in
     // a stored value, which holds hexadecimal digits only.
     const QString absent = QStringLiteral("\n");
-    const QString key = QString::number(FieldStore::kPasswordIndex);
+    const QString key = QString::number(PasswordField);
     if (ini.ReadIniValue(FieldStore::kSection, key, absent, file) != absent)
-        printField(FieldStore::kPasswordIndex, fields.LoadField(FieldStore::kPasswordIndex).text);
+        printField(PasswordField, fields.LoadField(PasswordField).text);
     return 0;
 }

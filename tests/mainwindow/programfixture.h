@@ -8,6 +8,7 @@
 #include "mainwindow/form1.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "settings/appsettings.h"
+#include "settings/fields.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
 #include "support/recordingmessageboxes.h"
@@ -32,8 +33,6 @@ namespace {
 const QByteArray kPath = "/logs/traffic.html";
 const QString kLogin = QStringLiteral("kunde");
 const QString kPassword = QStringLiteral("Geh:eim@7/31\\%");
-
-enum Field { Domain = 0, Limit = 1, Login = 2, Password = 3 };
 
 // A statistics page with two months, the current one first.
 QByteArray statisticsPage(const QByteArray &currentMonth)
@@ -134,10 +133,10 @@ struct Program {
 
     void enterSettings(const QString &domain, const QString &limit = QStringLiteral("1000"))
     {
-        enter(Domain, domain);
-        enter(Limit, limit);
-        enter(Login, kLogin);
-        enter(Password, kPassword);
+        enter(DomainField, domain);
+        enter(LimitField, limit);
+        enter(LoginField, kLogin);
+        enter(PasswordField, kPassword);
     }
 
     void tick(int count = 1)

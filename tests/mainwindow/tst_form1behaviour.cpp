@@ -151,14 +151,14 @@ void TestForm1Behaviour::startupWithoutSettings()
     QCOMPARE(program.state.IniPath, program.iniBesideProgram());
     for (int index = 0; index < 4; ++index)
         QCOMPARE(form.PropTB(index)->text(), QString());
-    QVERIFY(!form.Btn(0)->isEnabled());
+    QVERIFY(!form.Btn(Form1::CheckButton)->isEnabled());
     QCOMPARE(form.AutoStartChk()->value(), 0);
     QCOMPARE(form.AutoUnloadChk()->value(), 0);
     QCOMPARE(form.UsingLANChk()->value(), 0);
     QCOMPARE(form.ProxyChk()->value(), 0);
     QVERIFY(!form.ProxyChk()->isEnabled());
-    QCOMPARE(program.state.ProxyName, QStringLiteral("MeinProxy"));
-    QCOMPARE(program.state.ProxyPort, 8080);
+    QCOMPARE(program.state.Proxy.name, QStringLiteral("MeinProxy"));
+    QCOMPARE(program.state.Proxy.port, 8080);
     QVERIFY(!program.state.AutoStartMode);
     QVERIFY(program.boxes.shown.isEmpty());
 
@@ -229,17 +229,17 @@ void TestForm1Behaviour::fieldsRoundTrip()
     program.secrets.available = secretStore;
     program.start();
     program.enterSettings(domain, QStringLiteral("1500"));
-    QVERIFY(program.form->Btn(0)->isEnabled());
+    QVERIFY(program.form->Btn(Form1::CheckButton)->isEnabled());
     QCOMPARE(program.form->statusText(), secretStore ? QString() : kPasswordInFile);
 
     // A new window and controller load what the old one saved.
     program.restart();
     Form1 &form = *program.form;
-    QCOMPARE(form.PropTB(Domain)->text(), domain);
-    QCOMPARE(form.PropTB(Limit)->text(), QStringLiteral("1500"));
-    QCOMPARE(form.PropTB(Login)->text(), kLogin);
-    QCOMPARE(form.PropTB(Password)->text(), kPassword);
-    QVERIFY(form.Btn(0)->isEnabled());
+    QCOMPARE(form.PropTB(DomainField)->text(), domain);
+    QCOMPARE(form.PropTB(LimitField)->text(), QStringLiteral("1500"));
+    QCOMPARE(form.PropTB(LoginField)->text(), kLogin);
+    QCOMPARE(form.PropTB(PasswordField)->text(), kPassword);
+    QVERIFY(form.Btn(Form1::CheckButton)->isEnabled());
 
     IniStore ini;
     const QString keyThree = ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"),
@@ -267,7 +267,7 @@ void TestForm1Behaviour::iniBesideReadOnlyProgramGoesToUserConfig()
     QVERIFY(QFile::exists(fallback));
     QCOMPARE(program.form->statusText(), QString());
     program.restart();
-    QCOMPARE(program.form->PropTB(Domain)->text(), QStringLiteral("www.beispiel.de"));
+    QCOMPARE(program.form->PropTB(DomainField)->text(), QStringLiteral("www.beispiel.de"));
     QFile::setPermissions(program.dir.filePath(QStringLiteral("app")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -285,7 +285,7 @@ void TestForm1Behaviour::failedWriteIsReported()
     program.userConfigDirectory = blocker.fileName() + QStringLiteral("/Zezovi-Vozaz/");
     program.start();
 
-    program.enter(Domain, QStringLiteral("www.beispiel.de"));
+    program.enter(DomainField, QStringLiteral("www.beispiel.de"));
 
     const QString file = program.userConfigDirectory + QStringLiteral("Zevur-Ezaz.ini");
     QCOMPARE(program.form->statusText(),
@@ -384,8 +384,8 @@ void TestForm1Behaviour::storedProxy()
         program.storeUserSetting(QStringLiteral("ProxyPort"), port);
     program.start();
 
-    QCOMPARE(program.state.ProxyName, proxyName);
-    QCOMPARE(program.state.ProxyPort, proxyPort);
+    QCOMPARE(program.state.Proxy.name, proxyName);
+    QCOMPARE(program.state.Proxy.port, proxyPort);
 }
 
 void TestForm1Behaviour::commandLine_data()
@@ -411,10 +411,10 @@ void TestForm1Behaviour::commandLine()
 
     Program program;
     program.start();
-    program.enter(Domain, QStringLiteral("www.beispiel.de"));
-    program.enter(Login, kLogin);
+    program.enter(DomainField, QStringLiteral("www.beispiel.de"));
+    program.enter(LoginField, kLogin);
     if (settingsComplete)
-        program.enter(Password, kPassword);
+        program.enter(PasswordField, kPassword);
     program.commandLine = commandLine;
     program.restart();
 
@@ -445,17 +445,17 @@ void TestForm1Behaviour::checkButtonFollowsSettings()
     Program program;
     program.start();
     program.enterSettings(QStringLiteral("d"));
-    QVERIFY(program.form->Btn(0)->isEnabled());
+    QVERIFY(program.form->Btn(Form1::CheckButton)->isEnabled());
     for (int index = 0; index < 4; ++index) {
         program.enter(index, fields[index]);
         const Form1 &form = *program.form;
-        const CheckRequest shown{.domain = form.fieldText(Domain),
-                                 .login = form.fieldText(Login),
-                                 .password = form.fieldText(Password),
-                                 .limitField = form.fieldText(Limit)};
-        QCOMPARE(form.Btn(0)->isEnabled(), CheckCycle::SettingsComplete(shown));
+        const CheckRequest shown{.domain = form.fieldText(DomainField),
+                                 .login = form.fieldText(LoginField),
+                                 .password = form.fieldText(PasswordField),
+                                 .limitField = form.fieldText(LimitField)};
+        QCOMPARE(form.Btn(Form1::CheckButton)->isEnabled(), CheckCycle::SettingsComplete(shown));
     }
-    QCOMPARE(program.form->Btn(0)->isEnabled(), enabled);
+    QCOMPARE(program.form->Btn(Form1::CheckButton)->isEnabled(), enabled);
 }
 
 void TestForm1Behaviour::fullCheckShowsChart()
@@ -469,7 +469,7 @@ void TestForm1Behaviour::fullCheckShowsChart()
     // Made with the first result.
     QVERIFY(!form.Layer()->findChild<MyChart *>());
 
-    form.Btn(0)->click();
+    form.Btn(Form1::CheckButton)->click();
     QTRY_VERIFY(form.MyChart()->isVisible());
     QCOMPARE(form.MyChart()->rowCount(), 2);
     QCOMPARE(form.MyChart()->trafficValues(), (QList<qreal>{1234.5, 950}));
@@ -480,7 +480,7 @@ void TestForm1Behaviour::fullCheckShowsChart()
     QCOMPARE(site.server.requests().last().password, kPassword.toUtf8());
 
     // A second check warns no more.
-    form.Btn(0)->click();
+    form.Btn(Form1::CheckButton)->click();
     QTRY_COMPARE(site.checks(), 2);
     QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
     QTest::qWait(50);
@@ -495,7 +495,7 @@ void TestForm1Behaviour::statusClearedOnThirtiethTick()
     program.start();
     program.enterSettings(site.server.authority());
 
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
     QCOMPARE(program.form->statusText(), QStringLiteral(" Starte Anfrage an Server..."));
     program.tick(29);
     QCOMPARE(program.form->statusText(), QStringLiteral(" Starte Anfrage an Server..."));
@@ -528,7 +528,7 @@ void TestForm1Behaviour::okAndCloseBoxHide()
     if (closeBox)
         QVERIFY(!form.Unload(Form1::UserClose));
     else
-        form.Btn(1)->click();
+        form.Btn(Form1::OkButton)->click();
 
     QVERIFY(!form.isUnloaded());
     QCOMPARE(form.isVisible(), !trayAvailable);
@@ -546,7 +546,7 @@ void TestForm1Behaviour::helpButtonOpensHelpFile()
     help.close();
     program.start();
 
-    program.form->Btn(21)->click();
+    program.form->Btn(Form1::HelpButton)->click();
 
     QCOMPARE(program.opener.opened, QList<QUrl>{QUrl::fromLocalFile(help.fileName())});
     QVERIFY(program.boxes.shown.isEmpty());
@@ -569,13 +569,13 @@ void TestForm1Behaviour::aboutDialogOutlivesEnd()
     program.start();
     AboutDialogLauncher &about = program.controller->aboutDialog();
 
-    program.form->Btn(20)->click();
+    program.form->Btn(Form1::InfoButton)->click();
     InfoFormFreeware *dialog = about.dialog();
     QVERIFY(dialog);
-    program.form->Btn(20)->click();
+    program.form->Btn(Form1::InfoButton)->click();
     QCOMPARE(about.dialog(), dialog);
 
-    program.form->Btn(22)->click();
+    program.form->Btn(Form1::EndButton)->click();
     QVERIFY(program.form->isUnloaded());
     QVERIFY(dialog->isVisible());
     QCOMPARE(program.ended->count(), 0);
@@ -671,8 +671,8 @@ void TestForm1Behaviour::checkingProxyOpensDialog()
     QCOMPARE(program.boxes.asked[0].defaultText, QStringLiteral("MeinProxy:8080"));
     QCOMPARE(program.form->ProxyChk()->value(), 1);
     QCOMPARE(program.storedUserSetting(QStringLiteral("UseProxy")), QStringLiteral("1"));
-    QCOMPARE(program.state.ProxyName, proxyName);
-    QCOMPARE(program.state.ProxyPort, proxyPort);
+    QCOMPARE(program.state.Proxy.name, proxyName);
+    QCOMPARE(program.state.Proxy.port, proxyPort);
 
     // Unchecking it again asks nothing.
     program.form->ProxyChk()->click();
@@ -709,7 +709,7 @@ void TestForm1Behaviour::checkGoesThroughProxy()
     program.start();
     program.enterSettings(site.server.authority());
 
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
 
     QTRY_VERIFY(program.form->MyChart()->isVisible());
     QCOMPARE(site.checks(), 1);
@@ -733,7 +733,7 @@ void TestForm1Behaviour::failureThroughProxyNamesIt()
     program.start();
     program.enterSettings(site.server.authority());
 
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
 
     QTRY_COMPARE(program.boxes.shown.size(), 1);
     QCOMPARE(program.boxes.shown[0].text,
@@ -770,7 +770,7 @@ void TestForm1Behaviour::limitWarning()
     program.start();
     program.enterSettings(site.server.authority(), limit);
 
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_VERIFY(program.form->MyChart()->isVisible());
     QCOMPARE(program.state.LimitWarningShown, !warning.isEmpty());
     if (warning.isEmpty()) {
@@ -782,8 +782,8 @@ void TestForm1Behaviour::limitWarning()
     QCOMPARE(program.boxes.shown[0].icon, MessageBoxes::Icon::Error);
     QCOMPARE(program.boxes.shown[0].title, kApplicationTitle);
 
-    program.enter(Limit, QStringLiteral("1"));
-    program.form->Btn(0)->click();
+    program.enter(LimitField, QStringLiteral("1"));
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_COMPARE(site.checks(), 2);
     QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
     QTest::qWait(50);
@@ -863,7 +863,7 @@ void TestForm1Behaviour::trayShowsMonthOutlook()
     QCOMPARE(icon->toolTip(), MainWindowController::TrayTipText());
     QVERIFY(trayShowsLevel(program, TrafficLevel::Unknown));
 
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_VERIFY(program.form->MyChart()->isVisible());
 
     QCOMPARE(icon->toolTip(), tip);
@@ -900,11 +900,11 @@ void TestForm1Behaviour::failedCheckOnTray()
     program.enterSettings(site.server.authority());
     if (checkedBefore) {
         site.serve("950");
-        program.form->Btn(0)->click();
+        program.form->Btn(Form1::CheckButton)->click();
         QTRY_COMPARE(program.boxes.shown.size(), 1);
     }
     site.serveGarbage();
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_COMPARE(program.boxes.shown.size(), checkedBefore ? 2 : 1);
     QTRY_VERIFY(!program.controller->inetCtrl().StillExecuting());
 
@@ -934,8 +934,8 @@ void TestForm1Behaviour::resultWaitsForOpenBox()
         });
     };
 
-    program.form->Btn(0)->click();
-    program.form->Btn(22)->click(); // "&Ende" while the transfer runs: the question
+    program.form->Btn(Form1::CheckButton)->click();
+    program.form->Btn(Form1::EndButton)->click(); // "&Ende" while the transfer runs: the question
 
     QCOMPARE(shownWhileAsking, 1);
     QTRY_COMPARE(program.boxes.shown.size(), 2);
@@ -1198,13 +1198,13 @@ void TestForm1Behaviour::endWithRunningTransfer()
     Program program;
     program.start();
     program.enterSettings(site.server.authority());
-    program.form->Btn(0)->click();
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_COMPARE(site.server.requests().size(), 1);
     InetCtrl &inet = program.controller->inetCtrl();
     QVERIFY(inet.StillExecuting());
     program.boxes.answers = {answer};
 
-    program.form->Btn(22)->click();
+    program.form->Btn(Form1::EndButton)->click();
 
     QCOMPARE(program.boxes.shown.size(), 1);
     const RecordingMessageBoxes::Shown &question = program.boxes.shown[0];
@@ -1228,7 +1228,7 @@ void TestForm1Behaviour::endWithoutTransferAsksNothing()
     Program program;
     program.start();
 
-    program.form->Btn(22)->click();
+    program.form->Btn(Form1::EndButton)->click();
 
     QVERIFY(program.boxes.shown.isEmpty());
     QVERIFY(program.form->isUnloaded());
@@ -1257,14 +1257,14 @@ void TestForm1Behaviour::endOfSessionDoesNotAsk()
     Program program;
     program.start();
     program.enterSettings(site.server.authority());
-    program.form->PropTB(Limit)->setText(QStringLiteral("777"));
-    program.form->Btn(0)->click();
+    program.form->PropTB(LimitField)->setText(QStringLiteral("777"));
+    program.form->Btn(Form1::CheckButton)->click();
     QTRY_COMPARE(site.server.requests().size(), 1);
 
     if (duringQuestion) {
         program.boxes.answers = {Answer::No};
         program.boxes.onShow = [&] { program.controller->EndProgramNow(reason); };
-        program.form->Btn(22)->click();
+        program.form->Btn(Form1::EndButton)->click();
         QCOMPARE(program.boxes.shown.size(), 1);
     } else {
         program.controller->EndProgramNow(reason);
@@ -1276,7 +1276,7 @@ void TestForm1Behaviour::endOfSessionDoesNotAsk()
     QCOMPARE(program.ended->count(), 1);
     program.boxes.onShow = {};
     program.start();
-    QCOMPARE(program.form->PropTB(Limit)->text(), QStringLiteral("777"));
+    QCOMPARE(program.form->PropTB(LimitField)->text(), QStringLiteral("777"));
 }
 
 // Typed, never validated, then "&Ende": the next start has it.
@@ -1284,16 +1284,16 @@ void TestForm1Behaviour::unsavedFieldsSavedOnUnload()
 {
     Program program;
     program.start();
-    program.form->PropTB(Domain)->setText(QStringLiteral("www.beispiel.de"));
-    program.form->PropTB(Password)->setText(kPassword);
+    program.form->PropTB(DomainField)->setText(QStringLiteral("www.beispiel.de"));
+    program.form->PropTB(PasswordField)->setText(kPassword);
 
-    program.form->Btn(22)->click();
+    program.form->Btn(Form1::EndButton)->click();
     QVERIFY(program.form->isUnloaded());
 
     program.start();
-    QCOMPARE(program.form->PropTB(Domain)->text(), QStringLiteral("www.beispiel.de"));
-    QCOMPARE(program.form->PropTB(Password)->text(), kPassword);
-    QCOMPARE(program.form->PropTB(Login)->text(), QString());
+    QCOMPARE(program.form->PropTB(DomainField)->text(), QStringLiteral("www.beispiel.de"));
+    QCOMPARE(program.form->PropTB(PasswordField)->text(), kPassword);
+    QCOMPARE(program.form->PropTB(LoginField)->text(), QString());
 }
 
 // Saving writes a new random salt each time (seeded by the clock): an
@@ -1311,7 +1311,7 @@ void TestForm1Behaviour::unchangedFieldsNotRewrittenOnUnload()
     ini.close();
 
     program.clock.seconds += 1234.5;
-    program.form->Btn(22)->click();
+    program.form->Btn(Form1::EndButton)->click();
 
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);

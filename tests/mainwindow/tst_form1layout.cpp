@@ -2,6 +2,7 @@
 #include "mainwindow/form1.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/optionbox.h"
+#include "settings/fields.h"
 #include "traffic/statisticsresult.h"
 
 #include <QAbstractBarSeries>
@@ -287,13 +288,13 @@ void TestForm1Layout::tabOrder()
     QFETCH(bool, chartShown);
     QFETCH(QStringList, order);
 
-    m_form->Btn(0)->setEnabled(true);
+    m_form->Btn(Form1::CheckButton)->setEnabled(true);
     if (chartMade)
         QVERIFY(m_form->MyChart());
     if (chartShown)
         m_form->showChart(threeMonths(1000));
     showActive();
-    QCOMPARE(QApplication::focusWidget(), m_form->PropTB(0));
+    QCOMPARE(QApplication::focusWidget(), m_form->PropTB(DomainField));
 
     QStringList visited;
     for (qsizetype i = 0; i < order.size(); ++i) {
@@ -508,7 +509,7 @@ void TestForm1Layout::validateNotOnHideOrDeactivation()
     QFETCH(bool, hide);
 
     showActive();
-    m_form->PropTB(2)->setFocus();
+    m_form->PropTB(LoginField)->setFocus();
     QSignalSpy spy(m_form.get(), &Form1::Validate);
     QWidget other;
     if (hide) {
@@ -520,7 +521,7 @@ void TestForm1Layout::validateNotOnHideOrDeactivation()
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(m_form->focusWidget(), m_form->PropTB(2));
+    QCOMPARE(m_form->focusWidget(), m_form->PropTB(LoginField));
 
     // Coming back, the field has the focus again; leaving it later validates.
     // (The offscreen platform keeps a hidden window as its focus window;
@@ -533,9 +534,9 @@ void TestForm1Layout::validateNotOnHideOrDeactivation()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QTRY_COMPARE(QApplication::focusWidget(), m_form->PropTB(2));
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->PropTB(LoginField));
     QCOMPARE(spy.count(), 0);
-    QTest::keyClick(m_form->PropTB(2), Qt::Key_Tab);
+    QTest::keyClick(m_form->PropTB(LoginField), Qt::Key_Tab);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().first().toInt(), 2);
 }
@@ -543,16 +544,16 @@ void TestForm1Layout::validateNotOnHideOrDeactivation()
 void TestForm1Layout::passwordMask()
 {
     showActive();
-    QLineEdit *password = m_form->PropTB(3);
+    QLineEdit *password = m_form->PropTB(PasswordField);
     password->setFocus();
     QTest::keyClicks(password, QStringLiteral("geHeim1"));
     QCOMPARE(password->text(), QStringLiteral("geHeim1"));
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->displayText(), QStringLiteral("*******"));
     // Captions cannot be edited.
-    m_form->PropTB(7)->setFocus();
-    QTest::keyClicks(m_form->PropTB(7), QStringLiteral("x"));
-    QCOMPARE(m_form->PropTB(7)->text(), QStringLiteral("Passwort"));
+    m_form->PropTB(Form1::PasswordCaption)->setFocus();
+    QTest::keyClicks(m_form->PropTB(Form1::PasswordCaption), QStringLiteral("x"));
+    QCOMPARE(m_form->PropTB(Form1::PasswordCaption)->text(), QStringLiteral("Passwort"));
 }
 
 void TestForm1Layout::placeholderAloneUntilFirstResult()

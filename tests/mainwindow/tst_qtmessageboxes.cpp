@@ -1,4 +1,3 @@
-#include "common/appstate.h"
 #include "common/qtgermantexts.h"
 #include "mainwindow/qtmessageboxes.h"
 #include "settings/appsettings.h"
@@ -202,9 +201,7 @@ void TestQtMessageBoxes::proxyInputBoxFitsScreen()
 {
     QTemporaryDir dir;
     AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
-    AppState state;
-    state.ProxyName = QStringLiteral("MeinProxy");
-    state.ProxyPort = 8080;
+    ProxyEntry proxy{QStringLiteral("MeinProxy"), 8080};
     QWidget parent;
     QtMessageBoxes boxes(&parent);
     bool shown = false;
@@ -214,7 +211,7 @@ void TestQtMessageBoxes::proxyInputBoxFitsScreen()
         shown = true;
         dialog->reject();
     });
-    EditProxySettings(state, boxes, settings);
+    EditProxySettings(proxy, boxes, settings);
     QVERIFY(shown);
 }
 

@@ -105,7 +105,7 @@ void TestRealProgram::settingsSurviveRestarts()
         typing.secrets.available = false;
         typing.start();
         typing.enterSettings(site.server.authority(), QStringLiteral("1000"));
-        typing.form->Btn(22)->click();
+        typing.form->Btn(Form1::EndButton)->click();
     }
     const QString ini = installation.programDirectory + QStringLiteral("Zevur-Ezaz.ini");
     QVERIFY(QFile::exists(ini));

@@ -202,7 +202,7 @@ void TestBadSettings::handEditedIni()
     QCOMPARE(loaded, fields);
     QCOMPARE(readFile(iniPath()), content); // reading changes nothing
 
-    QVERIFY(store.SaveField(1, QStringLiteral("2000")).saved);
+    QVERIFY(store.SaveField(LimitField, QStringLiteral("2000")).saved);
     const QByteArray after = readFile(iniPath());
     if (after != expected) {
         // Say where they part instead of printing megabytes.
@@ -214,7 +214,7 @@ void TestBadSettings::handEditedIni()
                              .arg(after.size())
                              .arg(expected.size())));
     }
-    QCOMPARE(store.LoadField(1).text, QStringLiteral("2000"));
+    QCOMPARE(store.LoadField(LimitField).text, QStringLiteral("2000"));
 }
 
 // A hand-made value longer than a profile read returns is cut to what the
@@ -227,7 +227,7 @@ void TestBadSettings::overlongValueIsCut()
     MemorySecretStore secrets;
     FieldStore store(ini, secrets, kClock, iniPath());
 
-    const QString text = store.LoadField(0).text;
+    const QString text = store.LoadField(DomainField).text;
     QCOMPARE(text, ScrambleField(QString(IniStore::kMaxValueLength, u'A'), false, kClock));
     QVERIFY(text.size() <= IniStore::kMaxValueLength / 4 + 1);
 }

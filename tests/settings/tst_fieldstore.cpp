@@ -154,13 +154,13 @@ void TestFieldStore::fallbackNoticeOncePerRun()
     m_secrets.available = false;
     IniStore ini;
     FieldStore firstRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(firstRun.LoadField(3).statusText, QString()); // nothing is kept anywhere yet
-    QCOMPARE(firstRun.SaveField(3, QStringLiteral("a")).statusText, kPasswordInSettingsFileText);
-    QCOMPARE(firstRun.SaveField(3, QStringLiteral("b")).statusText, QString());
+    QCOMPARE(firstRun.LoadField(PasswordField).statusText, QString()); // nothing is kept anywhere yet
+    QCOMPARE(firstRun.SaveField(PasswordField, QStringLiteral("a")).statusText, kPasswordInSettingsFileText);
+    QCOMPARE(firstRun.SaveField(PasswordField, QStringLiteral("b")).statusText, QString());
 
     FieldStore secondRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(secondRun.LoadField(3).statusText, kPasswordInSettingsFileText);
-    QCOMPARE(secondRun.SaveField(3, QStringLiteral("c")).statusText, QString());
+    QCOMPARE(secondRun.LoadField(PasswordField).statusText, kPasswordInSettingsFileText);
+    QCOMPARE(secondRun.SaveField(PasswordField, QStringLiteral("c")).statusText, QString());
 }
 
 void TestFieldStore::oldPasswordMovesIntoStore()
@@ -171,14 +171,14 @@ void TestFieldStore::oldPasswordMovesIntoStore()
 
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
     QCOMPARE(loaded.text, QStringLiteral("altes Passwort"));
     QCOMPARE(loaded.statusText, QString());
     QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("altes Passwort"));
     QByteArray expected = before;
     expected.remove(expected.indexOf("3="), expected.indexOf("[Fremd]") - expected.indexOf("3="));
     QCOMPARE(iniContent(), expected);
-    QCOMPARE(store.LoadField(0).text, kFields[0]);
+    QCOMPARE(store.LoadField(DomainField).text, kFields[0]);
 }
 
 void TestFieldStore::staleKeyGoesOnSave()
@@ -186,12 +186,12 @@ void TestFieldStore::staleKeyGoesOnSave()
     writeOldPassword(QStringLiteral("alt"));
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::SaveOutcome saved = store.SaveField(3, QStringLiteral("neu"));
+    const FieldStore::SaveOutcome saved = store.SaveField(PasswordField, QStringLiteral("neu"));
     QVERIFY(saved.saved);
     QVERIFY(!saved.passwordInSettingsFile);
     QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("neu"));
     QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(store.LoadField(3).text, QStringLiteral("neu"));
+    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("neu"));
 }
 
 // Clearing a password that was loaded is the user's wish.
@@ -200,11 +200,11 @@ void TestFieldStore::emptyPasswordClearsStore()
     m_secrets.entries[entry()] = QStringLiteral("geheim");
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(store.LoadField(3).text, QStringLiteral("geheim"));
-    QVERIFY(store.SaveField(3, QString()).saved);
+    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("geheim"));
+    QVERIFY(store.SaveField(PasswordField, QString()).saved);
     QVERIFY(m_secrets.entries.isEmpty());
     QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(store.LoadField(3).text, QString());
+    QCOMPARE(store.LoadField(PasswordField).text, QString());
 }
 
 void TestFieldStore::unavailableStoreReadsKeyFromFile_data()
@@ -224,7 +224,7 @@ void TestFieldStore::unavailableStoreReadsKeyFromFile()
     const QByteArray before = iniContent();
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
     QCOMPARE(loaded.text, QStringLiteral("aus der Datei"));
     QCOMPARE(loaded.statusText, kPasswordInSettingsFileText);
     QVERIFY(store.PasswordKnown());
@@ -250,11 +250,11 @@ void TestFieldStore::unansweredReadKeepsStoredPassword()
     {
         IniStore ini;
         FieldStore store(ini, m_secrets, m_clock, iniPath());
-        const FieldStore::LoadOutcome loaded = store.LoadField(3);
+        const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
         QCOMPARE(loaded.text, QString());
         QCOMPARE(loaded.statusText, QString());
         QVERIFY(!store.PasswordKnown());
-        const FieldStore::SaveOutcome saved = store.SaveField(3, QString());
+        const FieldStore::SaveOutcome saved = store.SaveField(PasswordField, QString());
         QVERIFY(saved.saved);
         QVERIFY(!saved.passwordInSettingsFile);
         QCOMPARE(saved.statusText, QString());
@@ -265,7 +265,7 @@ void TestFieldStore::unansweredReadKeepsStoredPassword()
     m_secrets.answering = true;
     IniStore ini;
     FieldStore nextRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(nextRun.LoadField(3).text, kFields[3]);
+    QCOMPARE(nextRun.LoadField(PasswordField).text, kFields[3]);
     QCOMPARE(m_secrets.passwordOf(entry()), kFields[3]);
 }
 
@@ -288,7 +288,7 @@ void TestFieldStore::keyStaysUntilStoreHoldsIt()
 
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
     QCOMPARE(loaded.text, QStringLiteral("aus der Datei"));
     QCOMPARE(loaded.statusText, kPasswordInSettingsFileText);
     QCOMPARE(iniContent(), before);
@@ -296,7 +296,7 @@ void TestFieldStore::keyStaysUntilStoreHoldsIt()
     // The store recovers: the copy moves at the next answer.
     m_secrets.answering = true;
     m_secrets.forgetsWrites = false;
-    QCOMPARE(store.LoadField(3).text, QStringLiteral("aus der Datei"));
+    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("aus der Datei"));
     QCOMPARE(storedKey(3), QStringLiteral("<none>"));
     QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("aus der Datei"));
 }
@@ -310,16 +310,16 @@ void TestFieldStore::eachFileKeepsItsPassword()
     {
         FieldStore first(ini, m_secrets, m_clock, iniPath());
         FieldStore second(ini, m_secrets, m_clock, otherPath);
-        QVERIFY(first.SaveField(3, QStringLiteral("erstes")).saved);
-        QVERIFY(second.SaveField(3, QStringLiteral("zweites")).saved);
+        QVERIFY(first.SaveField(PasswordField, QStringLiteral("erstes")).saved);
+        QVERIFY(second.SaveField(PasswordField, QStringLiteral("zweites")).saved);
     }
     QCOMPARE(m_secrets.entries.size(), 2);
     FieldStore first(ini, m_secrets, m_clock, iniPath());
     FieldStore second(ini, m_secrets, m_clock, otherPath);
-    QCOMPARE(first.LoadField(3).text, QStringLiteral("erstes"));
-    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
-    QVERIFY(first.SaveField(3, QString()).saved);
-    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
+    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("erstes"));
+    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
+    QVERIFY(first.SaveField(PasswordField, QString()).saved);
+    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
 }
 
 // A relative path and a path through a link to the folder are the same
@@ -356,7 +356,7 @@ void TestFieldStore::sharedEntryTakenOverOnce()
     m_secrets.forgetsWrites = forgetsWrites;
     IniStore ini;
     FieldStore first(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(first.LoadField(3).text, QStringLiteral("gemeinsam"));
+    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("gemeinsam"));
     QCOMPARE(m_secrets.passwordOf(entry()),
              forgetsWrites ? std::nullopt : std::optional(QStringLiteral("gemeinsam")));
     QCOMPARE(m_secrets.entries.contains(kSharedPasswordEntry), forgetsWrites);
@@ -365,8 +365,8 @@ void TestFieldStore::sharedEntryTakenOverOnce()
 
     const QString otherPath = m_dir->filePath(QStringLiteral("zweite/Zevur-Ezaz.ini"));
     FieldStore second(ini, m_secrets, m_clock, otherPath);
-    QCOMPARE(second.LoadField(3).text, QString());
-    QCOMPARE(first.LoadField(3).text, QStringLiteral("gemeinsam"));
+    QCOMPARE(second.LoadField(PasswordField).text, QString());
+    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("gemeinsam"));
     QCOMPARE(storedKey(3), QStringLiteral("<none>"));
 }
 
@@ -423,7 +423,7 @@ void TestFieldStore::loaderAsksUntilStoreAnswers()
     QTRY_VERIFY(m_secrets.readsAsked >= 3);
     QVERIFY(loader.pending());
     QCOMPARE(answered.count(), 0);
-    QVERIFY(store.SaveField(3, QString()).saved);
+    QVERIFY(store.SaveField(PasswordField, QString()).saved);
 
     m_secrets.answering = true;
     QVERIFY(answered.wait());
@@ -467,12 +467,12 @@ void TestFieldStore::emptyFieldWhileWaitingWritesNothing()
     FieldStore store(ini, m_secrets, m_clock, iniPath());
     PasswordLoader loader(store, m_secrets);
     loader.start();
-    QVERIFY(store.SaveField(3, QString()).saved);
+    QVERIFY(store.SaveField(PasswordField, QString()).saved);
     QCOMPARE(storedKey(3), QStringLiteral("<none>"));
     QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("im Schlüsselbund"));
     QVERIFY(loader.pending());
 
-    QVERIFY(store.SaveField(3, QStringLiteral("getippt")).saved);
+    QVERIFY(store.SaveField(PasswordField, QStringLiteral("getippt")).saved);
     QVERIFY(!loader.pending());
     QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("getippt"));
     m_secrets.answerHeldReads();
@@ -524,11 +524,11 @@ void TestFieldStore::readOnlyProgramFolder()
     {
         IniStore ini;
         FieldStore store(ini, m_secrets, m_clock, path);
-        QVERIFY(store.SaveField(0, kFields[0]).saved);
+        QVERIFY(store.SaveField(DomainField, kFields[0]).saved);
     }
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, ResolveIniPath(programDir, userDir));
-    QCOMPARE(store.LoadField(0).text, kFields[0]);
+    QCOMPARE(store.LoadField(DomainField).text, kFields[0]);
 }
 
 QTEST_GUILESS_MAIN(TestFieldStore)

@@ -105,7 +105,7 @@ void TestFullFileSystem::failedSaveKeepsOldFile()
     QVERIFY(fillUp(m_root + QStringLiteral("/filler")));
 
     if (file == u"ini") {
-        const FieldStore::SaveOutcome saved = fields.SaveField(0, QStringLiteral("www.example.com"));
+        const FieldStore::SaveOutcome saved = fields.SaveField(DomainField, QStringLiteral("www.example.com"));
         QVERIFY(!saved.saved);
         QCOMPARE(saved.statusText,
                  QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + iniPath);

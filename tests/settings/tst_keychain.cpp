@@ -158,7 +158,7 @@ void TestKeychain::passwordMovesIntoStore()
     KeychainSecretStore secrets;
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
     QCOMPARE(loaded.text, kPassword);
     QCOMPARE(loaded.statusText, QString());
     QCOMPARE(keyThree(iniPath()), kNone);
@@ -179,19 +179,19 @@ void TestKeychain::eachFileKeepsItsPassword()
     {
         FieldStore first(ini, secrets, m_clock, iniPath());
         FieldStore second(ini, secrets, m_clock, otherPath);
-        QVERIFY(!first.SaveField(3, kPassword).passwordInSettingsFile);
-        QVERIFY(!second.SaveField(3, QStringLiteral("zweites")).passwordInSettingsFile);
+        QVERIFY(!first.SaveField(PasswordField, kPassword).passwordInSettingsFile);
+        QVERIFY(!second.SaveField(PasswordField, QStringLiteral("zweites")).passwordInSettingsFile);
     }
     FieldStore first(ini, secrets, m_clock, iniPath());
     FieldStore second(ini, secrets, m_clock, otherPath);
-    QCOMPARE(first.LoadField(3).text, kPassword);
-    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
+    QCOMPARE(first.LoadField(PasswordField).text, kPassword);
+    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
     QCOMPARE(keyThree(iniPath()), kNone);
     QCOMPARE(keyThree(otherPath), kNone);
 
-    QVERIFY(first.SaveField(3, QString()).saved);
-    QCOMPARE(second.LoadField(3).text, QStringLiteral("zweites"));
-    QVERIFY(second.SaveField(3, QString()).saved);
+    QVERIFY(first.SaveField(PasswordField, QString()).saved);
+    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
+    QVERIFY(second.SaveField(PasswordField, QString()).saved);
 }
 
 // The entry all copies of older versions shared: the first copy to start
@@ -203,15 +203,15 @@ void TestKeychain::sharedEntryTakenOverOnce()
 
     IniStore ini;
     FieldStore first(ini, secrets, m_clock, iniPath());
-    QCOMPARE(first.LoadField(3).text, kPassword);
+    QCOMPARE(first.LoadField(PasswordField).text, kPassword);
     QString password;
     QCOMPARE(secrets.readPassword(kSharedPasswordEntry, password), Result::NotFound);
     QCOMPARE(secrets.readPassword(first.PasswordEntry(), password), Result::Ok);
     QCOMPARE(password, kPassword);
 
     FieldStore second(ini, secrets, m_clock, m_dir->filePath(QStringLiteral("z/Zevur-Ezaz.ini")));
-    QCOMPARE(second.LoadField(3).text, QString());
-    QCOMPARE(FieldStore(ini, secrets, m_clock, iniPath()).LoadField(3).text, kPassword);
+    QCOMPARE(second.LoadField(PasswordField).text, QString());
+    QCOMPARE(FieldStore(ini, secrets, m_clock, iniPath()).LoadField(PasswordField).text, kPassword);
     QCOMPARE(secrets.deletePassword(first.PasswordEntry()), Result::Ok);
 }
 
@@ -220,7 +220,7 @@ void TestKeychain::keepPasswordForLaterRuns()
     KeychainSecretStore secrets;
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, lastingIniPath());
-    QVERIFY(!store.SaveField(3, kPassword).passwordInSettingsFile);
+    QVERIFY(!store.SaveField(PasswordField, kPassword).passwordInSettingsFile);
     QCOMPARE(keyThree(lastingIniPath()), kNone);
 }
 
@@ -234,14 +234,14 @@ void TestKeychain::fieldFallsBackToFile()
 
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, iniPath());
-    const FieldStore::SaveOutcome saved = store.SaveField(3, kPassword);
+    const FieldStore::SaveOutcome saved = store.SaveField(PasswordField, kPassword);
     QVERIFY(saved.saved);
     QVERIFY(saved.passwordInSettingsFile);
     QCOMPARE(saved.statusText, kPasswordInSettingsFileText);
 
     IniStore nextRunIni;
     FieldStore nextRun(nextRunIni, secrets, m_clock, iniPath());
-    QCOMPARE(nextRun.LoadField(3).text, kPassword);
+    QCOMPARE(nextRun.LoadField(PasswordField).text, kPassword);
 }
 
 void TestKeychain::silentServiceGivesNoAnswer()
@@ -262,8 +262,8 @@ void TestKeychain::silentServiceGivesNoAnswer()
 
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, iniPath());
-    QVERIFY(store.SaveField(3, kPassword).passwordInSettingsFile);
-    QCOMPARE(store.LoadField(3).text, kPassword);
+    QVERIFY(store.SaveField(PasswordField, kPassword).passwordInSettingsFile);
+    QCOMPARE(store.LoadField(PasswordField).text, kPassword);
 }
 
 // The run seen at logon: the field stays empty and the focus passes through
@@ -274,8 +274,8 @@ void TestKeychain::emptyFieldWritesNothingOverPassword()
     KeychainSecretStore secrets(QStringLiteral("Zevur-Ezaz"), 500ms);
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, lastingIniPath());
-    QCOMPARE(store.LoadField(3).text, QString());
-    QVERIFY(store.SaveField(3, QString()).saved);
+    QCOMPARE(store.LoadField(PasswordField).text, QString());
+    QVERIFY(store.SaveField(PasswordField, QString()).saved);
     QCOMPARE(keyThree(lastingIniPath()), kNone);
 }
 
@@ -307,7 +307,7 @@ void TestKeychain::passwordSurvived()
     KeychainSecretStore secrets;
     IniStore ini;
     FieldStore store(ini, secrets, m_clock, lastingIniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(3);
+    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
     QCOMPARE(loaded.text, kPassword);
     QCOMPARE(loaded.statusText, QString());
     QCOMPARE(keyThree(lastingIniPath()), kNone);

@@ -1,6 +1,6 @@
-#include "common/appstate.h"
 #include "settings/appsettings.h"
 #include "settings/proxysettings.h"
+#include "settings/settingvalue.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QTemporaryDir>
@@ -28,6 +28,8 @@ private slots:
     void editProxySettings();
     void loadProxySettings_data();
     void loadProxySettings();
+    void proxyOnlyWithLan_data();
+    void proxyOnlyWithLan();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -100,17 +102,17 @@ void TestProxySettings::editProxySettings()
     QFETCH(int, port);
     QFETCH(int, questions);
 
-    AppState state;
-    LoadProxySettings(state, *m_settings);
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, *m_settings);
     RecordingMessageBoxes boxes;
     boxes.inputs = inputs;
     for (QChar answer : answers)
         boxes.answers.append(answer == u'Y' ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No);
 
-    EditProxySettings(state, boxes, *m_settings);
+    EditProxySettings(proxy, boxes, *m_settings);
 
-    QCOMPARE(state.ProxyName, name);
-    QCOMPARE(state.ProxyPort, port);
+    QCOMPARE(proxy.name, name);
+    QCOMPARE(proxy.port, port);
     QCOMPARE(m_settings->GetAppSetting(QStringLiteral("ProxyName"), kMissing),
              stored ? name : kMissing);
     QCOMPARE(m_settings->GetAppSetting(QStringLiteral("ProxyPort"), kMissing),
@@ -159,14 +161,46 @@ void TestProxySettings::loadProxySettings()
         QVERIFY(m_settings->SaveAppSetting(QStringLiteral("ProxyName"), storedName));
     if (storedPort != kMissing)
         QVERIFY(m_settings->SaveAppSetting(QStringLiteral("ProxyPort"), storedPort));
-    AppState state;
-    LoadProxySettings(state, *m_settings);
+    ProxyEntry proxy;
+    LoadProxySettings(proxy, *m_settings);
     RecordingMessageBoxes boxes;
 
-    EditProxySettings(state, boxes, *m_settings);
+    EditProxySettings(proxy, boxes, *m_settings);
 
     QCOMPARE(boxes.asked.size(), 1);
     QCOMPARE(boxes.asked.first().defaultText, defaultText);
+}
+
+void TestProxySettings::proxyOnlyWithLan_data()
+{
+    QTest::addColumn<QString>("useProxy"); // as stored; kMissing: not stored
+    QTest::addColumn<QString>("lan");
+    QTest::addColumn<bool>("inUse");
+
+    QTest::newRow("both on") << "1" << "1" << true;
+    QTest::newRow("proxy without LAN") << "1" << "0" << false;
+    QTest::newRow("LAN without proxy") << "0" << "1" << false;
+    QTest::newRow("nothing stored") << kMissing << kMissing << false;
+    QTest::newRow("LAN not stored") << "1" << kMissing << false;
+    QTest::newRow("edited by hand") << "2" << "-1" << true;
+}
+
+// The window decides from its boxes, loaded from these values; the headless
+// check from the store itself. Both must agree.
+void TestProxySettings::proxyOnlyWithLan()
+{
+    QFETCH(QString, useProxy);
+    QFETCH(QString, lan);
+    QFETCH(bool, inUse);
+    if (useProxy != kMissing)
+        QVERIFY(m_settings->SaveAppSetting(QStringLiteral("UseProxy"), useProxy));
+    if (lan != kMissing)
+        QVERIFY(m_settings->SaveAppSetting(QStringLiteral("LAN"), lan));
+
+    QCOMPARE(ProxyInUse(OptionBoxValue(m_settings->GetAppSetting(kUseProxyKey, 0)),
+                        OptionBoxValue(m_settings->GetAppSetting(kLanKey, 0))),
+             inUse);
+    QCOMPARE(StoredProxyInUse(*m_settings), inUse);
 }
 
 QTEST_GUILESS_MAIN(TestProxySettings)

@@ -63,6 +63,8 @@ private slots:
     void refusals();
     void cancelTransfer();
     void resultCarriesLimit();
+    void limitWarningDueOnce_data();
+    void limitWarningDueOnce();
 
 private:
     // Starts a check of m_request and waits for its result. False when the
@@ -72,6 +74,7 @@ private:
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<InetCtrl> m_inet;
+    bool m_limitWarningShown = false;
     std::unique_ptr<CheckCycle> m_cycle;
     std::unique_ptr<QSignalSpy> m_statuses;
     std::unique_ptr<QSignalSpy> m_results;
@@ -84,7 +87,8 @@ void TestCheckCycle::init()
     QVERIFY(m_server->listen());
     m_inet = std::make_unique<InetCtrl>();
     m_inet->setProxy(QNetworkProxy::NoProxy);
-    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_limitWarningShown = false;
+    m_cycle = std::make_unique<CheckCycle>(*m_inet, m_limitWarningShown);
     m_statuses = std::make_unique<QSignalSpy>(m_cycle.get(), &CheckCycle::statusChanged);
     m_results = std::make_unique<QSignalSpy>(m_cycle.get(), &CheckCycle::finished);
     m_request = {.domain = m_server->authority(),
@@ -305,6 +309,31 @@ void TestCheckCycle::resultCarriesLimit()
     const CheckResult result = lastResult(*m_results);
     QVERIFY(result.ok());
     QCOMPARE(result.statistics.limit, 1000.0f);
+}
+
+void TestCheckCycle::limitWarningDueOnce_data()
+{
+    QTest::addColumn<QByteArray>("current"); // of the limit 1000
+    QTest::addColumn<bool>("due");
+
+    QTest::newRow("at 90 %") << QByteArray("900") << false;
+    QTest::newRow("above 90 %") << QByteArray("900,5") << true;
+}
+
+// Only the first result above the threshold in a run asks for the warning.
+void TestCheckCycle::limitWarningDueOnce()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(bool, due);
+    servePage(statisticsPage(current));
+
+    QVERIFY(runCheck());
+    QCOMPARE(lastResult(*m_results).limitWarningDue, due);
+    QCOMPARE(m_limitWarningShown, due);
+    QVERIFY(runCheck());
+    QVERIFY(lastResult(*m_results).ok());
+    QCOMPARE(lastResult(*m_results).limitWarningDue, false);
+    QCOMPARE(m_limitWarningShown, due);
 }
 
 QTEST_GUILESS_MAIN(TestCheckCycle)

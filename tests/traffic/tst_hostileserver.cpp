@@ -167,6 +167,7 @@ private:
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<InetCtrl> m_inet;
+    bool m_limitWarningShown = false;
     std::unique_ptr<CheckCycle> m_cycle;
     std::unique_ptr<CheckRecorder> m_record;
     CheckRequest m_request;
@@ -199,7 +200,7 @@ void TestHostileServer::makeCheck()
     m_inet->setProxy(QNetworkProxy::NoProxy);
     m_inet->setRequestTimeout(kShortTimeoutMs);
     m_request = {.domain = m_domainField, .login = kLogin, .password = kPassword, .limitField = kLimit};
-    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_cycle = std::make_unique<CheckCycle>(*m_inet, m_limitWarningShown);
     m_record = std::make_unique<CheckRecorder>(*m_cycle);
     m_loopPasses = 0;
 }

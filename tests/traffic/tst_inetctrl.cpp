@@ -37,7 +37,7 @@ QString readAll(InetCtrl &inet, QList<int> *chunkSizes = nullptr)
     QString text;
     QString chunk;
     do {
-        if (!inet.GetChunk(chunk, 1024))
+        if (!inet.GetChunk(chunk, InetCtrl::kChunkSize))
             return QStringLiteral("<read error>");
         if (chunkSizes)
             chunkSizes->append(int(chunk.size()));
@@ -466,7 +466,7 @@ void TestInetCtrl::getChunkWithoutResponseFails()
 {
     QString chunk = QStringLiteral("old");
     InetCtrl::ReadError error;
-    QVERIFY(!m_inet->GetChunk(chunk, 1024, &error));
+    QVERIFY(!m_inet->GetChunk(chunk, InetCtrl::kChunkSize, &error));
     QVERIFY(chunk.isEmpty());
     QCOMPARE(error.number, int(InetCtrl::NotReadableError));
     QVERIFY(!error.description.isEmpty());

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TestHttpProxy> m_proxy;
     std::unique_ptr<InetCtrl> m_inet;
+    bool m_limitWarningShown = false;
     std::unique_ptr<CheckCycle> m_cycle;
     std::unique_ptr<CheckRecorder> m_record;
     QTemporaryDir m_noPlugins;
@@ -89,7 +90,7 @@ void TestTransferProxy::init()
     m_proxy = std::make_unique<TestHttpProxy>();
     QVERIFY(m_proxy->listen());
     m_inet = std::make_unique<InetCtrl>();
-    m_cycle = std::make_unique<CheckCycle>(*m_inet);
+    m_cycle = std::make_unique<CheckCycle>(*m_inet, m_limitWarningShown);
     m_record = std::make_unique<CheckRecorder>(*m_cycle);
 }
 
