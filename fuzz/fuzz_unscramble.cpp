@@ -13,6 +13,7 @@ namespace {
 class StillClock : public Clock {
 public:
     double secondsSinceMidnight() const override { return 4711.25; }
+    QDateTime now() const override { return {}; }
 };
 
 } // namespace
