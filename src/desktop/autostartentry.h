@@ -36,16 +36,11 @@ public:
     // The program's shortcut in the Startup folder, an older way to start
     // at logon that the entry replaces: its path when a search for a normal
     // file finds it (hidden and system files do not count), else empty.
-    virtual QString startupShortcut() = 0;
+    // Only Windows has such a folder; elsewhere there is never one.
+    virtual QString startupShortcut() { return QString(); }
     // Makes the shortcut deletable even when read-only, then deletes it.
-    virtual ShortcutRemoval removeStartupShortcut(const QString &path) = 0;
+    virtual ShortcutRemoval removeStartupShortcut(const QString &) { return {}; }
 };
-
-// The file name of the program's shortcut in the Startup folder.
-inline QString StartupShortcutName()
-{
-    return kProgramTitle + QStringLiteral(".lnk");
-}
 
 // The entry of the platform the program was built for.
 std::unique_ptr<AutostartEntry> CreatePlatformAutostartEntry();

@@ -2,7 +2,6 @@
 
 #include "common/safefile.h"
 #include "desktop/desktopentry.h"
-#include "desktop/fileexists.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +18,6 @@ QString defaultConfigHome()
     if (QDir::isAbsolutePath(fromEnvironment))
         return fromEnvironment;
     return QDir::homePath() + QStringLiteral("/.config");
-}
-
-// The permission bits that make a file writable for its owner, as resetting a
-// read-only attribute would. A link has no such bits of its own: changing them
-// would change the file it points to.
-bool makeWritable(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return true;
-    return QFile::setPermissions(path, info.permissions() | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -85,17 +73,6 @@ void LinuxAutostartEntry::remove()
 QString LinuxAutostartEntry::location() const
 {
     return entryPath();
-}
-
-QString LinuxAutostartEntry::startupShortcut()
-{
-    const QString path = autostartDirectory() + QLatin1Char('/') + StartupShortcutName();
-    return FileExists(path) ? path : QString();
-}
-
-AutostartEntry::ShortcutRemoval LinuxAutostartEntry::removeStartupShortcut(const QString &path)
-{
-    return {makeWritable(path), QFile::remove(path)};
 }
 
 // Two readers of the entry matter: GLib (and desktops that follow it) and

@@ -15,8 +15,7 @@ std::optional<QStringList> AutostartExecCommand(const QStringList &command);
 // The autostart entry as a Linux desktop keeps it: the desktop entry
 // "Zevur-Ezaz.desktop" in the user's autostart directory
 // ($XDG_CONFIG_HOME/autostart, by default ~/.config/autostart). The system's
-// autostart directories are neither read nor written. The Startup folder is
-// that same user directory.
+// autostart directories are neither read nor written.
 class LinuxAutostartEntry : public AutostartEntry {
 public:
     // configHome: the user's configuration directory; empty means
@@ -28,8 +27,6 @@ public:
     void remove() override;
     // The entry's file.
     QString location() const override;
-    QString startupShortcut() override;
-    ShortcutRemoval removeStartupShortcut(const QString &path) override;
 
     QString autostartDirectory() const;
     QString entryPath() const;

@@ -8,6 +8,12 @@
 
 namespace {
 
+// The file name of the program's shortcut in the Startup folder.
+QString StartupShortcutName()
+{
+    return kProgramTitle + QStringLiteral(".lnk");
+}
+
 // The current user's Run value named after the program; the Startup folder
 // is the shell's.
 class WindowsAutostartEntry : public AutostartEntry {

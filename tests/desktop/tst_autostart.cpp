@@ -44,6 +44,27 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
     return files;
 }
 
+// A Startup folder as Windows has one, over the real Linux entry: the
+// routine's part of replacing the shortcut (what the user is told, the box,
+// the entry written after) is the same everywhere; finding and deleting the
+// file itself is tested on the Windows side under Wine.
+class EntryWithStartupFolder : public LinuxAutostartEntry {
+public:
+    QString startupShortcut() override { return shortcut; }
+    ShortcutRemoval removeStartupShortcut(const QString &path) override
+    {
+        removed.append(path);
+        return removal;
+    }
+
+    QString shortcut; // empty: none in the folder
+    ShortcutRemoval removal{true, true};
+    QStringList removed;
+};
+
+const QString kShortcut = QStringLiteral(
+    "C:\\Users\\Anna\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\Zevur-Ezaz.lnk");
+
 } // namespace
 
 class TestAutostart : public QObject {
@@ -55,11 +76,10 @@ private slots:
     void noEntryNoShortcut();
     void entryPresentIsLeftUntouched();
     void hiddenEntryCountsAsAbsent();
-    void shortcutIsReplaced_data();
     void shortcutIsReplaced();
+    void undeletableShortcut_data();
     void undeletableShortcut();
-    void notAShortcut_data();
-    void notAShortcut();
+    void lnkFileLeftAlone();
     void movedProgramRewritten();
     void clicksBeforeStartupChangeNothing();
     void toggleWritesAndRemoves_data();
@@ -78,13 +98,12 @@ private slots:
 private:
     QString autostartDir() const { return m_temp->path() + QStringLiteral("/config/autostart"); }
     QString entryPath() const { return autostartDir() + QStringLiteral("/Zevur-Ezaz.desktop"); }
-    QString shortcutPath() const { return autostartDir() + QStringLiteral("/Zevur-Ezaz.lnk"); }
     // Sets up box, store and autostart for a program at exePath and runs the start-up.
     void start(const QString &exePath = kExePath);
     QStringList entryCommand() const;
 
     std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<LinuxAutostartEntry> m_entry;
+    std::unique_ptr<EntryWithStartupFolder> m_entry;
     std::unique_ptr<Autostart> m_autostart;
     RecordingMessageBoxes m_boxes;
     RecordingTriStateBox m_box;
@@ -98,7 +117,7 @@ void TestAutostart::init()
     qputenv("HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_temp->path() + QStringLiteral("/config")));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_temp->path() + QStringLiteral("/xdg")));
-    m_entry = std::make_unique<LinuxAutostartEntry>();
+    m_entry = std::make_unique<EntryWithStartupFolder>();
     m_boxes = RecordingMessageBoxes();
     m_box = RecordingTriStateBox();
     m_failures.clear();
@@ -162,23 +181,13 @@ void TestAutostart::hiddenEntryCountsAsAbsent()
     QVERIFY(!readFile(entryPath()).contains("Hidden"));
 }
 
-void TestAutostart::shortcutIsReplaced_data()
-{
-    QTest::addColumn<bool>("readOnly");
-    QTest::newRow("normal shortcut") << false;
-    QTest::newRow("read-only shortcut") << true;
-}
-
 void TestAutostart::shortcutIsReplaced()
 {
-    QFETCH(bool, readOnly);
-    writeFile(shortcutPath(), "shortcut");
-    if (readOnly)
-        QVERIFY(QFile::setPermissions(shortcutPath(), QFileDevice::ReadOwner));
+    m_entry->shortcut = kShortcut;
 
     start();
 
-    QVERIFY(!QFileInfo::exists(shortcutPath()));
+    QCOMPARE(m_entry->removed, QStringList{kShortcut});
     QCOMPARE(m_box.value(), 1);
     QCOMPARE(m_box.tag(), QStringLiteral("OK"));
     QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
@@ -188,53 +197,57 @@ void TestAutostart::shortcutIsReplaced()
              QStringList{QStringLiteral("Zevur-Ezaz.desktop")});
 }
 
-// Deleting depends on the directory: in one the user cannot write to, the
-// shortcut stays, the user is told, and the routine still goes on; the entry
-// cannot be written there either, so the box ends unticked, with the reason.
+// The user is told of each step that failed, with the full path, and the
+// routine still goes on: the box is ticked and the entry written.
+void TestAutostart::undeletableShortcut_data()
+{
+    QTest::addColumn<bool>("attributesReset");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("attributes stay")
+        << false << true << QStringList{QStringLiteral("Attribute nicht löschbar: ") + kShortcut};
+    QTest::newRow("file stays")
+        << true << false << QStringList{QStringLiteral("Datei nicht löschbar: ") + kShortcut};
+    QTest::newRow("both")
+        << false << false
+        << QStringList{QStringLiteral("Attribute nicht löschbar: ") + kShortcut,
+                       QStringLiteral("Datei nicht löschbar: ") + kShortcut};
+}
+
 void TestAutostart::undeletableShortcut()
 {
-    if (geteuid() == 0)
-        QSKIP("permissions do not bind root");
-    writeFile(shortcutPath(), "shortcut");
-    QVERIFY(QFile::setPermissions(autostartDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QFETCH(bool, attributesReset);
+    QFETCH(bool, deleted);
+    QFETCH(QStringList, told);
+    m_entry->shortcut = kShortcut;
+    m_entry->removal = {attributesReset, deleted};
 
     start();
 
-    QVERIFY(QFileInfo::exists(shortcutPath()));
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("Datei nicht löschbar: ") + shortcutPath());
-    QCOMPARE(m_boxes.shown[0].icon, MessageBoxes::Icon::Information);
-    QCOMPARE(m_boxes.shown[0].buttons, MessageBoxes::Buttons::Ok);
-    QCOMPARE(m_box.value(), 0);
+    QStringList texts;
+    for (const RecordingMessageBoxes::Shown &shown : m_boxes.shown) {
+        texts.append(shown.text);
+        QCOMPARE(shown.icon, MessageBoxes::Icon::Information);
+        QCOMPARE(shown.buttons, MessageBoxes::Buttons::Ok);
+    }
+    QCOMPARE(texts, told);
+    QCOMPARE(m_box.value(), 1);
     QCOMPARE(m_box.tag(), QStringLiteral("OK"));
-    QCOMPARE(m_failures,
-             QStringList{QStringLiteral("Autostart-Eintrag konnte nicht geschrieben werden: ")
-                         + entryPath()});
-    QVERIFY(!QFileInfo::exists(entryPath()));
+    QCOMPARE(entryCommand(), (QStringList{kExePath, QStringLiteral("/AUTOSTART")}));
 }
 
-// Only a normal file of that name is a shortcut: a hidden one or a folder stays.
-void TestAutostart::notAShortcut_data()
+// Linux has no Startup folder: a file of the shortcut's name in the
+// autostart directory is no shortcut of the program and stays.
+void TestAutostart::lnkFileLeftAlone()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("hidden shortcut") << QStringLiteral(".Zevur-Ezaz.lnk") << false;
-    QTest::newRow("folder of that name") << QStringLiteral("Zevur-Ezaz.lnk") << true;
-}
-
-void TestAutostart::notAShortcut()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, folder);
-    const QString path = autostartDir() + u'/' + name;
-    if (folder)
-        QVERIFY(QDir().mkpath(path));
-    else
-        writeFile(path, "shortcut");
+    LinuxAutostartEntry linuxEntry;
+    const QString lnk = autostartDir() + QStringLiteral("/Zevur-Ezaz.lnk");
+    writeFile(lnk, "shortcut");
+    QCOMPARE(linuxEntry.startupShortcut(), QString());
 
     start();
 
-    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(QFileInfo::exists(lnk));
     QCOMPARE(m_box.value(), 0);
     QVERIFY(!QFileInfo::exists(entryPath()));
     QVERIFY(m_boxes.shown.isEmpty());
