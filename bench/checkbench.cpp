@@ -68,7 +68,8 @@ std::optional<CheckTiming> RunCheck(InetCtrl &inet, const Site &site)
     std::optional<CheckResult> result;
 
     QEventLoop loop;
-    CheckCycle cycle(inet);
+    bool warningShown = false; // no window here to show the warning
+    CheckCycle cycle(inet, warningShown);
     QObject::connect(&cycle, &CheckCycle::statusChanged, &loop, [&](const QString &text) {
         if (text == QStringLiteral(" Erhalte Daten ..."))
             receiveStartNs = clock.nsecsElapsed();
