@@ -7,6 +7,7 @@
 #include "settings/fields.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "settings/passwordrules.h"
 #include "settings/proxysettings.h"
 #include "traffic/checkcycle.h"
 #include "traffic/checkmessages.h"
@@ -18,7 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QStringDecoder>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -55,13 +56,47 @@ public:
     {
         if (option)
             return *option;
-        const FieldStore::LoadOutcome loaded = m_store.LoadField(field);
+        return said(m_store.LoadField(field));
+    }
+
+    struct Password {
+        QString text;
+        bool locked = false; // the keyring is locked, and no copy is in the file
+    };
+
+    // Waits for the store as long as the window waits for a save; nobody
+    // is there to answer an unlock prompt, so none is asked for.
+    Password storedPassword()
+    {
+        struct Answer {
+            std::optional<FieldStore::LoadOutcome> loaded;
+            SecretStore::Result result = SecretStore::Result::NoAnswer;
+            QPointer<QEventLoop> loop;
+        };
+        auto answer = std::make_shared<Answer>();
+        QEventLoop loop;
+        answer->loop = &loop;
+        QTimer::singleShot(FieldStore::kStoreTimeout, &loop, &QEventLoop::quit);
+        m_store.ReadPassword([answer](const FieldStore::LoadOutcome &loaded,
+                                      SecretStore::Result result) {
+            answer->loaded = loaded;
+            answer->result = result;
+            if (answer->loop)
+                answer->loop->quit();
+        });
+        loop.exec();
+        const FieldStore::LoadOutcome loaded = answer->loaded.value_or(FieldStore::LoadOutcome{});
+        return {said(loaded), answer->result == SecretStore::Result::Locked && loaded.text.isEmpty()};
+    }
+
+private:
+    QString said(const FieldStore::LoadOutcome &loaded)
+    {
         if (!loaded.statusText.isEmpty())
             m_err.write((loaded.statusText + u'\n').toUtf8());
         return loaded.text;
     }
 
-private:
     FieldStore &m_store;
     QIODevice &m_err;
 };
@@ -144,19 +179,24 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
     }
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath);
+    QObject::connect(&store, &FieldStore::statusChanged, &store,
+                     [this](const QString &text) { m_err.write((text + u'\n').toUtf8()); });
     HeadlessFields fields(store, m_err);
     CheckRequest request;
     request.domain = fields.take(DomainField, options.domain);
     request.limitField = fields.take(LimitField, options.limit);
     request.login = fields.take(LoginField, options.login);
-    std::optional<QString> passwordOption;
     if (options.passwordStdin) {
         const PasswordLine line = passwordFromInput();
         if (!line.error.isEmpty())
             return failed(request.domain, line.error);
-        passwordOption = line.password;
+        request.password = line.password;
+    } else {
+        const HeadlessFields::Password stored = fields.storedPassword();
+        if (stored.locked)
+            return failed(request.domain, QStringLiteral("Schlüsselbund gesperrt"));
+        request.password = stored.text;
     }
-    request.password = fields.take(PasswordField, passwordOption);
 
     if (!CheckCycle::SettingsComplete(request)) {
         if (request.password.isEmpty() && !options.passwordStdin)
@@ -224,8 +264,7 @@ void HeadlessCheck::applyStoredProxy(InetCtrl &inet) const
 // "echo secret |" and a password file with a final line break work. Only
 // kMaxPasswordBytes and a CR LF are ever read. The transfer sends the
 // password as UTF-8, so a line that is valid UTF-8 goes out byte for byte;
-// any other line is refused rather than sent as something else. So is a
-// NUL, which would cut the password short in many a program.
+// any other line is refused rather than sent as something else.
 HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
 {
     // Room for the longest password, CR LF and the NUL that readLine adds.
@@ -235,16 +274,12 @@ HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    const QString refused = QStringLiteral("Die Passwortzeile der Standardeingabe ");
-    if (line.size() > kMaxPasswordBytes)
-        return {{}, refused + QStringLiteral("ist länger als %1 Bytes").arg(kMaxPasswordBytes)};
-    if (line.contains('\0'))
-        return {{}, refused + QStringLiteral("enthält ein Nullzeichen")};
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString password = utf8.decode(line);
-    if (utf8.hasError())
-        return {{}, refused + QStringLiteral("ist kein gültiges UTF-8")};
-    return {password, {}};
+    const CheckedPassword checked = CheckPassword(line);
+    line.fill('\0');
+    if (checked.problem)
+        return {{}, QStringLiteral("Die Passwortzeile der Standardeingabe ")
+                        + PasswordProblemText(*checked.problem)};
+    return {checked.password, {}};
 }
 
 HeadlessCheck::Outcome HeadlessCheck::failed(const QString &site, const QString &reason)

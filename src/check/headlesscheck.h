@@ -27,11 +27,6 @@ public:
     HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
                   const AppSettings &settings, QIODevice &in, QIODevice &out, QIODevice &err);
 
-    // The longest password line --password-stdin accepts, in bytes: far
-    // above any real password, and small enough that a runaway input can
-    // neither fill the memory nor end up as a huge request header.
-    static constexpr qint64 kMaxPasswordBytes = 4096;
-
     // Runs one check to its end and returns the exit code (TrafficStatus).
     // Needs a QCoreApplication; waits in a local event loop until the
     // transfer has been evaluated or has failed, or until timeoutSeconds

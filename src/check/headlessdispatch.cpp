@@ -67,7 +67,9 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     }
     // The settings are found exactly as the window finds them, unless --ini
     // names the file; only then is the program's own one not looked for.
-    KeychainSecretStore secrets;
+    // Nobody watches a run from cron or a monitoring system: a prompt to
+    // unlock the keyring would stay on the screen after it.
+    KeychainSecretStore secrets(KeychainSecretStore::Prompting::Never);
     SystemClock clock;
     AppSettings settings;
     const QString iniPath = parsed.options.iniFile

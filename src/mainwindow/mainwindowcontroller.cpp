@@ -134,14 +134,23 @@ void MainWindowController::loadFields()
 {
     m_fields = std::make_unique<FieldStore>(*m_ini, m_seams.secrets, m_seams.clock,
                                             m_state.IniPath);
+    connect(m_fields.get(), &FieldStore::statusChanged, m_cycle, &CheckCycle::ShowStatus);
     for (int index = DomainField; index < PasswordField; ++index) {
         const FieldStore::LoadOutcome loaded = m_fields->LoadField(index);
-        m_form.PropTB(index)->setText(loaded.text);
-        m_savedText[index] = loaded.text;
+        showLoaded(index, loaded.text);
         if (!loaded.statusText.isEmpty())
             m_cycle->ShowStatus(loaded.statusText);
     }
     loadPassword();
+}
+
+// What the field shows counts as saved, so that a text the field cuts is
+// never written back in its cut form.
+void MainWindowController::showLoaded(int index, const QString &text)
+{
+    QLineEdit *field = m_form.PropTB(index);
+    field->setText(text);
+    m_savedText[index] = field->text();
 }
 
 // Steps 8 to 12 of the start-up, in their order: each box's click handler
@@ -162,8 +171,14 @@ void MainWindowController::loadOptions()
 // command line is a start by hand.
 void MainWindowController::decideAutoStartMode()
 {
+    // A password still on its way from the secret store completes the
+    // settings only beside a domain and a login: otherwise no answer of the
+    // store could make them complete, and the window would stay hidden.
+    const CheckRequest request = currentRequest();
+    const bool completeOnceLoaded =
+        passwordPending() && !request.domain.isEmpty() && !request.login.isEmpty();
     m_state.AutoStartMode = m_seams.commandLine.trimmed().toUpper() == kAutostartSwitch
-                            && (settingsComplete() || passwordPending());
+                            && (settingsComplete() || completeOnceLoaded);
 }
 
 // The tray's press takes the place of the window hook: it is connected here
@@ -236,12 +251,23 @@ void MainWindowController::Validate(int index)
     if (!m_fields || index < 0 || index >= kFieldCount)
         return;
     const QString text = m_form.fieldText(index);
-    const FieldStore::SaveOutcome outcome = m_fields->SaveField(index, text);
+    enableCheckButton();
+    if (index != PasswordField) {
+        takeSaveOutcome(index, text, m_fields->SaveField(index, text));
+        return;
+    }
+    m_fields->SavePassword(text, [this, text](const FieldStore::SaveOutcome &outcome) {
+        takeSaveOutcome(PasswordField, text, outcome);
+    });
+}
+
+void MainWindowController::takeSaveOutcome(int index, const QString &text,
+                                           const FieldStore::SaveOutcome &outcome)
+{
     if (outcome.saved)
         m_savedText[index] = text;
     if (!outcome.statusText.isEmpty())
         m_cycle->ShowStatus(outcome.statusText);
-    enableCheckButton();
 }
 
 void MainWindowController::enableCheckButton()
@@ -384,8 +410,18 @@ void MainWindowController::saveChangedFields()
         return;
     for (int index = 0; index < kFieldCount; ++index) {
         const QString text = m_form.fieldText(index);
-        if (text != m_savedText[index] && m_fields->SaveField(index, text).saved)
-            m_savedText[index] = text;
+        if (text == m_savedText[index])
+            continue;
+        if (index != PasswordField) {
+            if (m_fields->SaveField(index, text).saved)
+                m_savedText[index] = text;
+            continue;
+        }
+        // The program ends once the store has taken it, or the file.
+        m_fields->SavePassword(text, [this, text](const FieldStore::SaveOutcome &outcome) {
+            if (outcome.saved)
+                m_savedText[PasswordField] = text;
+        });
     }
 }
 
@@ -399,10 +435,17 @@ void MainWindowController::endWhenNoWindowLeft()
             Qt::UniqueConnection);
 }
 
+// A password save still under way is waited for; it ends within the
+// store's time limit.
 void MainWindowController::endProgram()
 {
     if (m_ended)
         return;
+    if (m_fields && m_fields->SavesPending()) {
+        connect(m_fields.get(), &FieldStore::savesFinished, this,
+                &MainWindowController::endProgram, Qt::UniqueConnection);
+        return;
+    }
     m_ended = true;
     emit programEnded();
 }
@@ -478,11 +521,8 @@ void MainWindowController::loadPassword()
 // for a complete setting; without one there is no automatic check.
 void MainWindowController::takePassword(const QString &text, const QString &statusText)
 {
-    QLineEdit *field = m_form.PropTB(PasswordField);
-    if (field->text().isEmpty()) {
-        field->setText(text);
-        m_savedText[PasswordField] = text;
-    }
+    if (m_form.PropTB(PasswordField)->text().isEmpty())
+        showLoaded(PasswordField, text);
     if (!statusText.isEmpty() || m_form.statusText() == u' ' + kWaitingForKeyringText.toString())
         m_cycle->ShowStatus(statusText);
     enableCheckButton();

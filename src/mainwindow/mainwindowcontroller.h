@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/trackedmessageboxes.h"
+#include "settings/fieldstore.h"
 #include "settings/fields.h"
 #include "traffic/outlooktexts.h"
 #include "traffic/checkresult.h"
@@ -20,7 +21,6 @@ class AutostartEntry;
 class CheckCycle;
 class Clock;
 class ConnectionMonitor;
-class FieldStore;
 class Form1;
 class InetCtrl;
 class IniStore;
@@ -130,6 +130,8 @@ signals:
 private:
     void connectForm();
     void loadFields();
+    void showLoaded(int index, const QString &text);
+    void takeSaveOutcome(int index, const QString &text, const FieldStore::SaveOutcome &outcome);
     void loadPassword();
     void takePassword(const QString &text, const QString &statusText);
     void loadOptions();

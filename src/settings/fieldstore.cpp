@@ -4,12 +4,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
 
 namespace {
 
-bool isField(int index)
+using Result = SecretStore::Result;
+
+// The fields the INI file holds; the password has a store of its own.
+bool isFileField(int index)
 {
-    return index >= 0 && index < kFieldCount;
+    return index >= DomainField && index < PasswordField;
 }
 
 QString keyOf(int index)
@@ -17,36 +22,56 @@ QString keyOf(int index)
     return QString::number(index);
 }
 
+// Entries named by id; the prefix keeps them apart from the path-named
+// entries of earlier versions ("password:/...").
+const QString kEntryPrefix = QStringLiteral("password-id:");
+
+// The store has said what it holds.
+bool isAnswer(Result result)
+{
+    return result == Result::Ok || result == Result::NotFound;
+}
+
 } // namespace
 
+struct FieldStore::PendingSave {
+    QString text;
+    std::vector<PasswordSaved> done;
+    QString fileCopyAtStart; // key "3" as stored when the save started
+    QTimer timer;
+    bool ended = false;
+};
+
 FieldStore::FieldStore(IniStore &ini, SecretStore &secrets, const Clock &clock,
-                       const QString &iniPath)
-    : m_ini(ini)
+                       const QString &iniPath, QObject *parent)
+    : QObject(parent)
+    , m_ini(ini)
     , m_secrets(secrets)
     , m_clock(clock)
     , m_iniPath(iniPath)
-    , m_entry(PasswordEntryOf(iniPath))
 {
+}
+
+// Ending the program does not wait longer for the store: what the user
+// saved must not be lost, so it goes to the file, from where the next start
+// moves it into the store.
+FieldStore::~FieldStore()
+{
+    for (const std::shared_ptr<PendingSave> &save : m_saves)
+        writeScrambled(PasswordField, save->text);
 }
 
 FieldStore::LoadOutcome FieldStore::LoadField(int index)
 {
-    if (!isField(index))
+    if (!isFileField(index))
         return {};
-    if (index == PasswordField) {
-        QString inStore;
-        const SecretStore::Result read = m_secrets.readPassword(m_entry, inStore);
-        return TakePasswordAnswer(read, inStore);
-    }
     return {readScrambled(index), {}};
 }
 
 FieldStore::SaveOutcome FieldStore::SaveField(int index, const QString &text)
 {
-    if (!isField(index))
+    if (!isFileField(index))
         return {false, {}, false, {}};
-    if (index == PasswordField)
-        return savePassword(text);
     return writeScrambled(index, text) ? SaveOutcome{} : notSaved();
 }
 
@@ -62,25 +87,31 @@ bool FieldStore::writeScrambled(int index, const QString &text)
                                m_iniPath);
 }
 
-FieldStore::LoadOutcome FieldStore::TakePasswordAnswer(SecretStore::Result read,
-                                                       const QString &inStore)
+// Read when first needed: a check given every field on its command line
+// touches neither the file nor the store.
+const QString &FieldStore::entryId()
 {
-    const std::optional<QString> inFile = passwordFromFile();
-    if (read == SecretStore::Result::NoAnswer || read == SecretStore::Result::Unavailable) {
-        if (!inFile)
-            return {};
-        m_passwordKnown = true;
-        return {*inFile, fallbackNotice()};
+    if (!m_entryId) {
+        const QUuid id(
+            m_ini.ReadIniValue(kSection, kPasswordEntryKey, QString(), m_iniPath).trimmed());
+        m_entryId = id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
     }
-    m_passwordKnown = true;
-    if (inFile)
-        return moveFromFile(*inFile);
-    if (read == SecretStore::Result::Ok)
-        return {inStore, {}};
-    return {takeOverSharedEntry(), {}};
+    return *m_entryId;
 }
 
-QString FieldStore::PasswordEntryOf(const QString &iniPath)
+QString FieldStore::PasswordEntry()
+{
+    return entryId().isEmpty() ? QString() : kEntryPrefix + entryId();
+}
+
+QString FieldStore::newEntry()
+{
+    if (entryId().isEmpty())
+        m_entryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return PasswordEntry();
+}
+
+QString FieldStore::PathEntryOf(const QString &iniPath)
 {
     const QFileInfo file(iniPath);
     // The folder as the file system knows it, so that a link to it names
@@ -88,6 +119,129 @@ QString FieldStore::PasswordEntryOf(const QString &iniPath)
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
     return QStringLiteral("password:")
            + QDir(folder.isEmpty() ? file.absolutePath() : folder).filePath(file.fileName());
+}
+
+void FieldStore::ReadPassword(PasswordRead done)
+{
+    // Without an id of its own yet, the file's password may still sit in an
+    // entry of an earlier version.
+    readEntries(entryId().isEmpty() ? QStringList{PathEntryOf(m_iniPath), kSharedPasswordEntry}
+                                    : QStringList{PasswordEntry()},
+                std::move(done));
+}
+
+void FieldStore::readEntries(QStringList entries, PasswordRead done)
+{
+    const QString entry = entries.takeFirst();
+    m_secrets.read(entry, this,
+                   [this, entry, entries, done = std::move(done)](Result result,
+                                                                  const QString &text) {
+                       takeAnswer(entry, entries, result, text, done);
+                   });
+}
+
+void FieldStore::takeAnswer(const QString &entry, QStringList laterEntries, Result result,
+                            const QString &text, const PasswordRead &done)
+{
+    const std::optional<QString> inFile = passwordFromFile();
+    if (result == Result::NotFound && !laterEntries.isEmpty() && !inFile)
+        return readEntries(laterEntries, done);
+    if (!isAnswer(result) && result != Result::Unusable) {
+        if (!inFile)
+            return done({}, result);
+        m_passwordKnown = true;
+        return done({*inFile, fallbackNotice()}, result);
+    }
+    if (inFile) {
+        m_passwordKnown = true;
+        done({*inFile, {}}, result);
+        return moveIntoEntry(*inFile, result == Result::Ok ? entry : QString(),
+                             [this](bool moved) {
+                                 if (!moved)
+                                     say(fallbackNotice());
+                             });
+    }
+    if (result == Result::Unusable)
+        return done({{}, kPasswordUnusableText.toString().arg(text)}, result);
+    m_passwordKnown = true;
+    if (result == Result::NotFound)
+        return done({{}, entryId().isEmpty() ? QString() : kPasswordMissingText.toString()}, result);
+    done({text, {}}, result);
+    // An entry of an earlier version is taken over, and goes once the
+    // file's own entry holds the password.
+    if (entry != PasswordEntry())
+        moveIntoEntry(text, entry, [](bool) {});
+}
+
+// The password (from the file's copy or an old entry) into this file's
+// entry. The file's copy and the old entry go only once the store is seen
+// to hold it: a store that takes a write and loses it must not cost the
+// password.
+void FieldStore::moveIntoEntry(const QString &password, const QString &oldEntry,
+                               std::function<void(bool moved)> done)
+{
+    const QString fileCopy = m_ini.ReadIniValue(kSection, keyOf(PasswordField), QString(), m_iniPath);
+    storeAndCheck(password, [this, password, oldEntry, fileCopy,
+                             done = std::move(done)](bool held) {
+        if (!held)
+            return done(false);
+        if (!recordEntry(!password.isEmpty()))
+            return say(notSaved().statusText);
+        // Unless a save since has put a newer copy there.
+        const QString nowInFile =
+            m_ini.ReadIniValue(kSection, keyOf(PasswordField), QString(), m_iniPath);
+        if (!fileCopy.isEmpty() && nowInFile == fileCopy
+            && !m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
+            return say(notSaved().statusText);
+        if (oldEntry.isEmpty() || oldEntry == PasswordEntry())
+            return done(true);
+        m_secrets.remove(oldEntry, this, [done](Result, const QString &) { done(true); });
+    });
+}
+
+// Stores the password (or, when empty, removes it) and reads it back. A
+// password cleared takes the entry of an earlier version along, so that the
+// next start cannot take over an old password from there. One call after
+// the other: the store answers a call behind a pending one with NoAnswer.
+void FieldStore::storeAndCheck(const QString &password, std::function<void(bool held)> done)
+{
+    if (password.isEmpty()) {
+        const QString entry = entryId().isEmpty() ? PathEntryOf(m_iniPath) : PasswordEntry();
+        m_secrets.remove(entry, this, [this, entry, done](Result removed, const QString &) {
+            if (removed != Result::Ok)
+                return done(false);
+            m_secrets.read(entry, this, [this, entry, done](Result read, const QString &) {
+                if (read != Result::NotFound)
+                    return done(false);
+                const QString earlier = PathEntryOf(m_iniPath);
+                if (entry == earlier)
+                    return done(true);
+                m_secrets.remove(earlier, this, [done](Result, const QString &) { done(true); });
+            });
+        });
+        return;
+    }
+    const QString entry = newEntry();
+    m_secrets.write(entry, password, this,
+                    [this, entry, password, done](Result written, const QString &) {
+                        if (written != Result::Ok)
+                            return done(false);
+                        m_secrets.read(entry, this,
+                                       [password, done](Result read, const QString &text) {
+                                           done(read == Result::Ok && text == password);
+                                       });
+                    });
+}
+
+// The file names the entry while the entry holds a password.
+bool FieldStore::recordEntry(bool holdsPassword)
+{
+    if (holdsPassword)
+        return m_ini.WriteIniValue(kSection, kPasswordEntryKey, entryId(), m_iniPath);
+    if (!m_ini.RemoveIniValue(kSection, kPasswordEntryKey, m_iniPath))
+        return false;
+    m_entryId = QString();
+    return true;
 }
 
 std::optional<QString> FieldStore::passwordFromFile()
@@ -98,62 +252,82 @@ std::optional<QString> FieldStore::passwordFromFile()
     return ScrambleField(stored, false, m_clock);
 }
 
-// The key leaves the file only once the store is seen to hold its value:
-// a store that takes a write and loses it must not cost the password.
-FieldStore::LoadOutcome FieldStore::moveFromFile(const QString &inFile)
-{
-    const SecretStore::Result moved = inFile.isEmpty() ? m_secrets.deletePassword(m_entry)
-                                                       : m_secrets.writePassword(m_entry, inFile);
-    if (moved != SecretStore::Result::Ok || !storeHolds(m_entry, inFile))
-        return {inFile, fallbackNotice()};
-    if (!m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
-        return {inFile, notSaved().statusText};
-    return {inFile, {}};
-}
-
-// Older versions kept one entry for every installation of the user. The
-// first installation to find it takes it over and removes it, so that the
-// next one does not take a password that is not its own for good.
-QString FieldStore::takeOverSharedEntry()
-{
-    QString shared;
-    if (m_secrets.readPassword(kSharedPasswordEntry, shared) != SecretStore::Result::Ok)
-        return {};
-    if (m_secrets.writePassword(m_entry, shared) == SecretStore::Result::Ok
-        && storeHolds(m_entry, shared))
-        m_secrets.deletePassword(kSharedPasswordEntry);
-    return shared;
-}
-
-bool FieldStore::storeHolds(const QString &entry, const QString &password)
-{
-    QString inStore;
-    const SecretStore::Result read = m_secrets.readPassword(entry, inStore);
-    if (password.isEmpty())
-        return read == SecretStore::Result::NotFound;
-    return read == SecretStore::Result::Ok && inStore == password;
-}
-
-FieldStore::SaveOutcome FieldStore::savePassword(const QString &text)
+void FieldStore::SavePassword(const QString &text, PasswordSaved done)
 {
     // A field that was never filled because the store has not answered:
     // the user cleared nothing, and the stored password must stay.
-    if (text.isEmpty() && !m_passwordKnown)
-        return {};
-    const SecretStore::Result stored = text.isEmpty() ? m_secrets.deletePassword(m_entry)
-                                                      : m_secrets.writePassword(m_entry, text);
-    if (stored == SecretStore::Result::Ok) {
-        m_passwordKnown = true;
-        // No copy may stay behind in the file: it would be moved back into
-        // the store at the next start.
-        if (!m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
-            return notSaved();
-        return {};
+    if (text.isEmpty() && !m_passwordKnown) {
+        QMetaObject::invokeMethod(this, [done] { done({}); }, Qt::QueuedConnection);
+        return;
     }
+    for (const std::shared_ptr<PendingSave> &save : m_saves) {
+        if (save->text == text) {
+            save->done.push_back(std::move(done));
+            return;
+        }
+    }
+    auto save = std::make_shared<PendingSave>();
+    save->text = text;
+    save->done.push_back(std::move(done));
+    save->fileCopyAtStart =
+        m_ini.ReadIniValue(kSection, keyOf(PasswordField), QString(), m_iniPath);
+    m_saves.push_back(save);
+    startSave(save);
+}
+
+void FieldStore::startSave(const std::shared_ptr<PendingSave> &save)
+{
+    save->timer.setSingleShot(true);
+    connect(&save->timer, &QTimer::timeout, this,
+            [this, weak = std::weak_ptr<PendingSave>(save)] {
+                if (const std::shared_ptr<PendingSave> timedOut = weak.lock())
+                    endSave(timedOut, saveToFile(timedOut->text));
+            });
+    save->timer.start(kStoreTimeout);
+    storeAndCheck(save->text, [this, save](bool held) {
+        if (save->ended)
+            return;
+        if (!held)
+            return endSave(save, saveToFile(save->text));
+        m_passwordKnown = true;
+        if (!recordEntry(!save->text.isEmpty()))
+            return endSave(save, notSaved());
+        // No copy may stay behind in the file, or the next start would move
+        // it back; one that a later save put there is newer and stays.
+        const QString nowInFile =
+            m_ini.ReadIniValue(kSection, keyOf(PasswordField), QString(), m_iniPath);
+        if (!nowInFile.isEmpty() && nowInFile == save->fileCopyAtStart
+            && !m_ini.RemoveIniValue(kSection, keyOf(PasswordField), m_iniPath))
+            return endSave(save, notSaved());
+        endSave(save, {});
+    });
+}
+
+void FieldStore::endSave(const std::shared_ptr<PendingSave> &save, const SaveOutcome &outcome)
+{
+    if (save->ended)
+        return;
+    save->ended = true;
+    save->timer.stop();
+    std::erase(m_saves, save);
+    for (const PasswordSaved &done : save->done)
+        done(outcome);
+    if (m_saves.empty())
+        emit savesFinished();
+}
+
+FieldStore::SaveOutcome FieldStore::saveToFile(const QString &text)
+{
     if (!writeScrambled(PasswordField, text))
         return notSaved();
     m_passwordKnown = true;
     return {true, {}, true, fallbackNotice()};
+}
+
+void FieldStore::say(const QString &statusText)
+{
+    if (!statusText.isEmpty())
+        emit statusChanged(statusText);
 }
 
 FieldStore::SaveOutcome FieldStore::notSaved()

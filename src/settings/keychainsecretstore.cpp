@@ -1,116 +1,71 @@
 #include "settings/keychainsecretstore.h"
 
-#include "settings/secretbackend.h"
-
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
-#include <optional>
 
 struct KeychainSecretStore::State {
     std::shared_ptr<SecretBackend> backend;
-    std::chrono::milliseconds timeout;
-    int pending = 0; // calls started and not answered yet
+    bool pending = false; // a call started and not answered yet
 };
 
-KeychainSecretStore::KeychainSecretStore(const QString &service, std::chrono::milliseconds timeout)
-    : m_state(std::make_shared<State>(State{CreateSecretBackend(service), timeout}))
+KeychainSecretStore::KeychainSecretStore(Prompting prompting, const QString &service)
+    : m_state(std::make_shared<State>(State{CreateSecretBackend(service, prompting)}))
 {
 }
 
-KeychainSecretStore::~KeychainSecretStore() = default;
+KeychainSecretStore::~KeychainSecretStore()
+{
+    m_state->backend->giveUp();
+}
 
 namespace {
 
-using Result = SecretStore::Result;
-
-bool CanStart(const KeychainSecretStore::State &state)
+// Handed on from the event loop, never from inside the call, and only while
+// the caller is still there.
+void Deliver(QObject *context, const SecretStore::Done &done, SecretStore::Result result,
+             const QString &password)
 {
-    return state.pending == 0 && state.backend->reachable();
-}
-
-Result UnableToStart(const KeychainSecretStore::State &state)
-{
-    return state.backend->reachable() ? Result::NoAnswer : Result::Unavailable;
-}
-
-// Counts the call as pending until its answer arrives.
-SecretStore::ReadDone Tracked(const std::shared_ptr<KeychainSecretStore::State> &state,
-                              SecretStore::ReadDone done)
-{
-    ++state->pending;
-    return [state, done = std::move(done)](Result result, const QString &password) {
-        --state->pending;
-        done(result, password);
-    };
+    QMetaObject::invokeMethod(
+        context, [done, result, password] { done(result, password); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
-SecretStore::Result KeychainSecretStore::readPassword(const QString &entry, QString &password)
+void KeychainSecretStore::read(const QString &entry, QObject *context, Done done)
 {
-    return wait([&](ReadDone done) { m_state->backend->read(entry, std::move(done)); }, &password);
+    start(context, std::move(done),
+          [&](Done answer) { m_state->backend->read(entry, std::move(answer)); });
 }
 
-SecretStore::Result KeychainSecretStore::writePassword(const QString &entry,
-                                                       const QString &password)
+void KeychainSecretStore::write(const QString &entry, const QString &password, QObject *context,
+                                Done done)
 {
-    return wait([&](ReadDone done) { m_state->backend->write(entry, password, std::move(done)); });
+    start(context, std::move(done),
+          [&](Done answer) { m_state->backend->write(entry, password, std::move(answer)); });
 }
 
-SecretStore::Result KeychainSecretStore::deletePassword(const QString &entry)
+void KeychainSecretStore::remove(const QString &entry, QObject *context, Done done)
 {
-    const Result result =
-        wait([&](ReadDone done) { m_state->backend->remove(entry, std::move(done)); });
-    return result == Result::NotFound ? Result::Ok : result;
+    start(context, std::move(done),
+          [&](Done answer) { m_state->backend->remove(entry, std::move(answer)); });
 }
 
-void KeychainSecretStore::readPasswordLater(const QString &entry, QObject *context, ReadDone done)
+void KeychainSecretStore::whenAvailable(QObject *context, std::function<void()> appeared)
 {
-    if (!CanStart(*m_state)) {
-        done(UnableToStart(*m_state), {});
-        return;
-    }
-    // Handed on from the event loop, so that a caller that asks again right
-    // away finds this call no longer pending.
-    m_state->backend->read(
-        entry, Tracked(m_state, [context = QPointer<QObject>(context),
-                                 done = std::move(done)](Result result, const QString &password) {
-            if (context) {
-                QMetaObject::invokeMethod(
-                    context, [done, result, password] { done(result, password); },
-                    Qt::QueuedConnection);
-            }
-        }));
+    m_state->backend->whenAvailable(context, std::move(appeared));
 }
 
-SecretStore::Result KeychainSecretStore::wait(const std::function<void(ReadDone)> &start,
-                                              QString *password)
+void KeychainSecretStore::start(QObject *context, Done done, const std::function<void(Done)> &call)
 {
-    if (!CanStart(*m_state))
-        return UnableToStart(*m_state);
-    // Shared with the call: an answer after the time-out finds the loop gone
-    // and nothing here to write to.
-    struct Answer {
-        std::optional<Result> result;
-        QString password;
-        QEventLoop *loop = nullptr;
-    };
-    auto answer = std::make_shared<Answer>();
-    start(Tracked(m_state, [answer](Result result, const QString &text) {
-        answer->result = result;
-        answer->password = text;
-        if (answer->loop)
-            answer->loop->quit();
-    }));
-    if (!answer->result) {
-        QEventLoop loop;
-        answer->loop = &loop;
-        QTimer::singleShot(m_state->timeout, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        answer->loop = nullptr;
-    }
-    if (password && answer->result == Result::Ok)
-        *password = answer->password;
-    return answer->result.value_or(Result::NoAnswer);
+    if (!m_state->backend->reachable())
+        return Deliver(context, done, Result::Unavailable, {});
+    if (m_state->pending)
+        return Deliver(context, done, Result::NoAnswer, {});
+    m_state->pending = true;
+    call([state = m_state, context = QPointer<QObject>(context),
+          done = std::move(done)](Result result, const QString &password) {
+        // The next call may start as soon as this answer is handed on.
+        state->pending = false;
+        if (context)
+            Deliver(context, done, result, password);
+    });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "settings/secretbackend.h"
 #include "settings/secretstore.h"
 
-#include <chrono>
 #include <memory>
 
 // The password in the platform's secret store, never in a plain-text
@@ -13,31 +13,30 @@
 // (attributes "server" = service, "user" = entry), so entries written by
 // earlier versions are found.
 //
-// readPasswordLater() never waits. The other calls wait in a local event
-// loop that leaves user input queued, for at most the timeout, and only
-// when no call is pending: a call behind one that hangs (or behind an
-// unlock prompt the user has not answered yet) would wait as long. Such a
-// call answers NoAnswer at once instead; once the pending call ends, calls
-// go through again.
+// One call at a time: a call while another is pending (behind a hung
+// service, or an unlock prompt the user has not answered yet) answers
+// NoAnswer at once instead of queueing behind it; once the pending call
+// ends, calls go through again.
 class KeychainSecretStore : public SecretStore {
 public:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
+    using Prompting = SecretBackend::Prompting;
 
-    explicit KeychainSecretStore(const QString &service = QStringLiteral("Zevur-Ezaz"),
-                                 std::chrono::milliseconds timeout = kDefaultTimeout);
+    explicit KeychainSecretStore(Prompting prompting = Prompting::Allowed,
+                                 const QString &service = QStringLiteral("Zevur-Ezaz"));
     ~KeychainSecretStore() override;
 
-    Result readPassword(const QString &entry, QString &password) override;
-    Result writePassword(const QString &entry, const QString &password) override;
-    Result deletePassword(const QString &entry) override;
-    void readPasswordLater(const QString &entry, QObject *context, ReadDone done) override;
+    void read(const QString &entry, QObject *context, Done done) override;
+    void write(const QString &entry, const QString &password, QObject *context,
+               Done done) override;
+    void remove(const QString &entry, QObject *context, Done done) override;
+    void whenAvailable(QObject *context, std::function<void()> appeared) override;
 
     // What the platform's store keeps between calls; shared with calls that
     // may outlive this object.
     struct State;
 
 private:
-    Result wait(const std::function<void(ReadDone)> &start, QString *password = nullptr);
+    void start(QObject *context, Done done, const std::function<void(Done)> &call);
 
     std::shared_ptr<State> m_state;
 };

@@ -23,31 +23,33 @@ SecretStore::Result ResultOf(QKeychain::Error error)
     }
 }
 
+// The Credential Manager and the Keychain never show a prompt of their own
+// for these calls, so the prompting choice changes nothing here.
 class QtKeychainBackend : public SecretBackend {
 public:
     explicit QtKeychainBackend(const QString &service) : m_service(service) {}
 
     bool reachable() const override { return true; }
 
-    void read(const QString &entry, SecretStore::ReadDone done) override
+    void read(const QString &entry, SecretStore::Done done) override
     {
         start(new QKeychain::ReadPasswordJob(m_service), entry, std::move(done));
     }
 
-    void write(const QString &entry, const QString &password, SecretStore::ReadDone done) override
+    void write(const QString &entry, const QString &password, SecretStore::Done done) override
     {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setTextData(password);
         start(job, entry, std::move(done));
     }
 
-    void remove(const QString &entry, SecretStore::ReadDone done) override
+    void remove(const QString &entry, SecretStore::Done done) override
     {
         start(new QKeychain::DeletePasswordJob(m_service), entry, std::move(done));
     }
 
 private:
-    static void start(QKeychain::Job *job, const QString &entry, SecretStore::ReadDone done)
+    static void start(QKeychain::Job *job, const QString &entry, SecretStore::Done done)
     {
         job->setKey(entry);
         job->setInsecureFallback(false);
@@ -68,7 +70,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<SecretBackend> CreateSecretBackend(const QString &service)
+std::shared_ptr<SecretBackend> CreateSecretBackend(const QString &service,
+                                                   SecretBackend::Prompting)
 {
     return std::make_shared<QtKeychainBackend>(service);
 }

@@ -8,24 +8,41 @@
 // Seam for the platform's secret store, where the password is kept. Each
 // entry is named by the caller, so that every settings file keeps its own.
 //
-// NoAnswer means that the store did not answer this time (its service not
-// started yet, a locked keyring, no answer in time, an earlier call still
-// pending): asking again later may work, and nothing may be concluded about
-// what it holds. Unavailable means that no store can answer in this run (no
-// session bus, no backend, access refused by the user).
+// Every call starts at once and answers exactly once, later, through done
+// (never from inside the call), unless context is gone by then. Nothing
+// waits: the window stays responsive while a keyring prompts its user.
+//
+// Results:
+// - NoAnswer: the store did not answer this time (no answer in time, an
+//   earlier call still pending): asking again later may work, and nothing
+//   may be concluded about what it holds.
+// - Locked: the entry stays locked (no unlock allowed, or the unlock did not
+//   unlock it). Asking again may work once the user has unlocked it.
+// - Unavailable: no store can answer in this run for now (no session bus,
+//   no service on it, the user refused the unlock).
+// - Unusable: the store holds something that is no usable password (too
+//   long, a line break or NUL, not UTF-8, not text). It is not used.
 class SecretStore {
 public:
-    enum class Result { Ok, NotFound, NoAnswer, Unavailable };
-    using ReadDone = std::function<void(Result result, const QString &password)>;
+    enum class Result { Ok, NotFound, NoAnswer, Locked, Unavailable, Unusable };
+    // text: the password when Ok; when Unusable, why (the end of a German
+    // sentence about the password, see PasswordProblemText); else empty.
+    using Done = std::function<void(Result result, const QString &text)>;
 
     virtual ~SecretStore() = default;
-    virtual Result readPassword(const QString &entry, QString &password) = 0;
-    virtual Result writePassword(const QString &entry, const QString &password) = 0;
+    virtual void read(const QString &entry, QObject *context, Done done) = 0;
+    virtual void write(const QString &entry, const QString &password, QObject *context,
+                       Done done) = 0;
     // Ok also when there was nothing to delete.
-    virtual Result deletePassword(const QString &entry) = 0;
-    // Asks without waiting: done runs once with the answer, unless context
-    // is gone by then. It may run before this call returns.
-    virtual void readPasswordLater(const QString &entry, QObject *context, ReadDone done) = 0;
+    virtual void remove(const QString &entry, QObject *context, Done done) = 0;
+    // A store that was Unavailable because its service was not running:
+    // appeared runs once when it starts later in this run. Never for a
+    // store that cannot come (no session bus).
+    virtual void whenAvailable(QObject *context, std::function<void()> appeared)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(appeared)
+    }
 };
 
 // The entry that versions before per-file entries shared between all
@@ -36,11 +53,17 @@ inline const QString kSharedPasswordEntry = QStringLiteral("password");
 // file, as on a machine without any store.
 class NoSecretStore : public SecretStore {
 public:
-    Result readPassword(const QString &, QString &) override { return Result::Unavailable; }
-    Result writePassword(const QString &, const QString &) override { return Result::Unavailable; }
-    Result deletePassword(const QString &) override { return Result::Unavailable; }
-    void readPasswordLater(const QString &, QObject *, ReadDone done) override
+    void read(const QString &, QObject *context, Done done) override { refuse(context, done); }
+    void write(const QString &, const QString &, QObject *context, Done done) override
     {
-        done(Result::Unavailable, {});
+        refuse(context, done);
+    }
+    void remove(const QString &, QObject *context, Done done) override { refuse(context, done); }
+
+private:
+    static void refuse(QObject *context, const Done &done)
+    {
+        QMetaObject::invokeMethod(
+            context, [done] { done(Result::Unavailable, {}); }, Qt::QueuedConnection);
     }
 };

@@ -8,6 +8,8 @@
 #include "settings/paths.h"
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
+#include "support/storeanswers.h"
+#include "settings/passwordrules.h"
 #include "support/promtool.h"
 #include "support/testhttpproxy.h"
 #include "support/testhttpserver.h"
@@ -198,8 +200,10 @@ void TestHeadlessCheck::saveFields(const QString &path, const QStringList &field
     noSecretStore.available = false;
     FixedClock clock(4321.5);
     FieldStore store(ini, noSecretStore, clock, path);
-    for (int index = 0; index < fields.size(); ++index)
-        QVERIFY(store.SaveField(index, fields[index]).saved);
+    for (int index = 0; index < fields.size(); ++index) {
+        QVERIFY(index == PasswordField ? SavePassword(store, fields[index]).saved
+                                       : store.SaveField(index, fields[index]).saved);
+    }
     QVERIFY(!ini.ReadIniValue(FieldStore::kSection, QStringLiteral("3"), QString(), path)
                  .isEmpty());
 }
@@ -409,7 +413,7 @@ void TestHeadlessCheck::passwordFromStdin_data()
     QTest::addColumn<QByteArray>("password"); // what the server must receive; null: refused
     QTest::addColumn<QByteArray>("reason");   // the UNKNOWN line when refused
 
-    const QByteArray longest(HeadlessCheck::kMaxPasswordBytes, 'p');
+    const QByteArray longest(kMaxPasswordBytes, 'p');
     QTest::newRow("line feed") << QByteArray("Geheim-7731\n") << QByteArray("Geheim-7731")
                                << QByteArray();
     QTest::newRow("CR LF") << QByteArray("Geheim-7731\r\n") << QByteArray("Geheim-7731")

@@ -6,6 +6,7 @@
 #include "settings/clock.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "settings/scramble.h"
 #include "settings/secretstore.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,8 @@ int main(int argc, char *argv[])
     // a stored value, which holds hexadecimal digits only.
     const QString absent = QStringLiteral("\n");
     const QString key = QString::number(PasswordField);
-    if (ini.ReadIniValue(FieldStore::kSection, key, absent, file) != absent)
-        printField(PasswordField, fields.LoadField(PasswordField).text);
+    const QString password = ini.ReadIniValue(FieldStore::kSection, key, absent, file);
+    if (password != absent)
+        printField(PasswordField, ScrambleField(password, false, clock));
     return 0;
 }

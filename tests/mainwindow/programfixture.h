@@ -14,6 +14,7 @@
 #include "support/recordingmessageboxes.h"
 #include "support/recordingshellopener.h"
 #include "support/scriptedconnectionmonitor.h"
+#include "support/storeanswers.h"
 #include "support/testhttpserver.h"
 
 #include <QDir>
@@ -107,13 +108,17 @@ struct Program {
                 .trayAvailable = [this] { return trayAvailable; },
             });
         ended = std::make_unique<QSignalSpy>(controller.get(), &MainWindowController::programEnded);
-        return controller->Load();
+        const MainWindowController::StartResult result = controller->Load();
+        // The secret store answers from the event loop.
+        Settle();
+        return result;
     }
 
     // The end of a run as the user ends it, then a new start.
     MainWindowController::StartResult restart()
     {
         form->Unload(Form1::ClosedByProgram);
+        Settle();
         return start();
     }
 
@@ -129,6 +134,7 @@ struct Program {
     {
         form->PropTB(index)->setText(text);
         emit form->Validate(index);
+        Settle();
     }
 
     void enterSettings(const QString &domain, const QString &limit = QStringLiteral("1000"))

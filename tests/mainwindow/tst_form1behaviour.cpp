@@ -5,6 +5,7 @@
 #include "mainwindow/pointer.h"
 #include "desktop/trayicon.h"
 #include "programfixture.h"
+#include "desktop/autostart.h"
 #include "support/testhttpproxy.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
@@ -115,6 +116,8 @@ private slots:
     void autostopWaitsForWarning();
     void trayPressShowsWindow();
     void restoringWithoutTrayEndsAutostartMode();
+    void pendingPasswordAtLogon_data();
+    void pendingPasswordAtLogon();
 
     // the end
     void endWithRunningTransfer_data();
@@ -954,6 +957,44 @@ static void startInAutostartMode(Program &program, Site &site)
     program.restart();
     QVERIFY(program.state.AutoStartMode);
     QVERIFY(program.windowHidden());
+}
+
+void TestForm1Behaviour::pendingPasswordAtLogon_data()
+{
+    QTest::addColumn<bool>("domainAndLogin");
+    QTest::addColumn<bool>("hiddenWhileWaiting");
+
+    QTest::newRow("domain and login filled in: waits hidden") << true << true;
+    QTest::newRow("nothing filled in: the window shows") << false << false;
+}
+
+// At logon the password is still on its way from the keyring. Only beside
+// a domain and a login can its answer complete the settings; otherwise the
+// window must not stay hidden waiting for it.
+void TestForm1Behaviour::pendingPasswordAtLogon()
+{
+    QFETCH(bool, domainAndLogin);
+    QFETCH(bool, hiddenWhileWaiting);
+    Program program;
+    program.start();
+    if (domainAndLogin) {
+        program.enterSettings(QStringLiteral("www.beispiel.de"));
+        QVERIFY(program.secrets.password());
+    }
+    program.secrets.hold = true;
+    program.commandLine = kAutostartSwitch;
+    program.restart();
+
+    QVERIFY(program.controller->passwordPending());
+    QCOMPARE(program.state.AutoStartMode, hiddenWhileWaiting);
+    QCOMPARE(program.windowHidden(), hiddenWhileWaiting);
+
+    program.secrets.hold = false;
+    program.secrets.answerHeld();
+    Settle();
+    QVERIFY(!program.controller->passwordPending());
+    QCOMPARE(program.form->PropTB(PasswordField)->text(), domainAndLogin ? kPassword : QString());
+    QCOMPARE(program.state.AutoStartMode, hiddenWhileWaiting);
 }
 
 void TestForm1Behaviour::noConnectionKeepsPolling()

@@ -1,5 +1,6 @@
 #include "support/fixedclock.h"
 #include "support/memorysecretstore.h"
+#include "support/storeanswers.h"
 #include "settings/fieldstore.h"
 #include "settings/passwordloader.h"
 #include "settings/paths.h"
@@ -11,11 +12,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <unistd.h>
 
 namespace {
 
 const QString kCommon = QStringLiteral("common");
+const QString kNone = QStringLiteral("<none>");
 using Result = SecretStore::Result;
 using namespace std::chrono_literals;
 
@@ -36,23 +39,31 @@ private slots:
     void oldPasswordMovesIntoStore();
     void staleKeyGoesOnSave();
     void emptyPasswordClearsStore();
-    void unavailableStoreReadsKeyFromFile_data();
-    void unavailableStoreReadsKeyFromFile();
+    void unansweredStoreReadsKeyFromFile_data();
+    void unansweredStoreReadsKeyFromFile();
+    void unusableSecretIsNoPassword();
     // a store that has not answered
     void unansweredReadKeepsStoredPassword_data();
     void unansweredReadKeepsStoredPassword();
     void keyStaysUntilStoreHoldsIt_data();
     void keyStaysUntilStoreHoldsIt();
-    // one entry per settings file
+    void saveBehindPendingCallKeepsNewerCopy();
+    void unansweredSaveGoesToFile_data();
+    void unansweredSaveGoesToFile();
+    // one entry per settings file, named by an id in it
     void eachFileKeepsItsPassword();
-    void entryNamesTheFile();
-    void sharedEntryTakenOverOnce_data();
-    void sharedEntryTakenOverOnce();
+    void entryTravelsWithFile();
+    void missingEntryIsSaid();
+    void pathEntryNamesTheFile();
+    void earlierEntryTakenOverOnce_data();
+    void earlierEntryTakenOverOnce();
     // the window's loader
     void loaderTakesLateAnswer_data();
     void loaderTakesLateAnswer();
     void loaderAsksUntilStoreAnswers();
-    void loaderGivesFileCopyAtOnce();
+    void loaderBacksOffFromLockedStore();
+    void loaderMovesFileCopyOnceStoreAnswers();
+    void loaderWaitsForMissingServiceWithoutPolling();
     void emptyFieldWhileWaitingWritesNothing();
     void failedWrite_data();
     void failedWrite();
@@ -60,9 +71,11 @@ private slots:
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Zevur-Ezaz.ini")); }
-    QString entry() const { return FieldStore::PasswordEntryOf(iniPath()); }
+    QString pathEntry() const { return FieldStore::PathEntryOf(iniPath()); }
     QByteArray iniContent() const;
-    QString storedKey(int index);
+    QString storedKey(const QString &key, const QString &file = {});
+    QString storedKey(int index) { return storedKey(QString::number(index)); }
+    QString idEntry(const QString &file = {});
     void writeOldPassword(const QString &password);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -83,10 +96,16 @@ QByteArray TestFieldStore::iniContent() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString TestFieldStore::storedKey(int index)
+QString TestFieldStore::storedKey(const QString &key, const QString &file)
 {
-    return IniStore().ReadIniValue(kCommon, QString::number(index), QStringLiteral("<none>"),
-                                   iniPath());
+    return IniStore().ReadIniValue(kCommon, key, kNone, file.isEmpty() ? iniPath() : file);
+}
+
+// The entry the file names, as the store knows it.
+QString TestFieldStore::idEntry(const QString &file)
+{
+    const QString id = storedKey(FieldStore::kPasswordEntryKey, file);
+    return id == kNone ? QString() : QStringLiteral("password-id:") + id;
 }
 
 // As an earlier version left it: the password scrambled in key "3", beside
@@ -103,12 +122,14 @@ void TestFieldStore::emptyStart()
 {
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    for (int index = 0; index < 4; ++index) {
-        const FieldStore::LoadOutcome loaded = store.LoadField(index);
-        QCOMPARE(loaded.text, QString());
-        QCOMPARE(loaded.statusText, QString());
-    }
+    for (int index = 0; index < PasswordField; ++index)
+        QCOMPARE(store.LoadField(index).text, QString());
+    const PasswordAnswer password = ReadPassword(store);
+    QCOMPARE(password.loaded.text, QString());
+    QCOMPARE(password.loaded.statusText, QString());
+    QCOMPARE(password.result, Result::NotFound);
     QVERIFY(!QFile::exists(iniPath()));
+    QVERIFY(m_secrets.entries.isEmpty());
 }
 
 void TestFieldStore::roundTrip_data()
@@ -125,28 +146,32 @@ void TestFieldStore::roundTrip()
     {
         IniStore ini;
         FieldStore store(ini, m_secrets, m_clock, iniPath());
-        for (int index = 0; index < 4; ++index) {
-            const FieldStore::SaveOutcome saved = store.SaveField(index, kFields[index]);
-            QVERIFY(saved.saved);
-            QCOMPARE(saved.passwordInSettingsFile, index == 3 && !storeAvailable);
-        }
+        for (int index = 0; index < PasswordField; ++index)
+            QVERIFY(store.SaveField(index, kFields[index]).saved);
+        const FieldStore::SaveOutcome saved = SavePassword(store, kFields[3]);
+        QVERIFY(saved.saved);
+        QCOMPARE(saved.passwordInSettingsFile, !storeAvailable);
     }
     const QRegularExpression scrambled(QStringLiteral("^[0-9A-F]{8,}$"));
-    for (int index = 0; index < 3; ++index)
+    for (int index = 0; index < PasswordField; ++index)
         QVERIFY2(scrambled.match(storedKey(index)).hasMatch(), qPrintable(storedKey(index)));
     if (storeAvailable) {
-        QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-        QCOMPARE(m_secrets.passwordOf(entry()), kFields[3]);
+        QCOMPARE(storedKey(3), kNone);
+        QVERIFY(QUuid(storedKey(FieldStore::kPasswordEntryKey)).isNull() == false);
+        QCOMPARE(m_secrets.passwordOf(idEntry()), kFields[3]);
+        QCOMPARE(m_secrets.entries.size(), 1);
     } else {
         QVERIFY(scrambled.match(storedKey(3)).hasMatch());
+        QCOMPARE(storedKey(FieldStore::kPasswordEntryKey), kNone);
         QVERIFY(m_secrets.entries.isEmpty());
     }
 
     // The next run: new objects, the same file and secret store.
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    for (int index = 0; index < 4; ++index)
+    for (int index = 0; index < PasswordField; ++index)
         QCOMPARE(store.LoadField(index).text, kFields[index]);
+    QCOMPARE(ReadPassword(store).loaded.text, kFields[3]);
 }
 
 void TestFieldStore::fallbackNoticeOncePerRun()
@@ -154,29 +179,33 @@ void TestFieldStore::fallbackNoticeOncePerRun()
     m_secrets.available = false;
     IniStore ini;
     FieldStore firstRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(firstRun.LoadField(PasswordField).statusText, QString()); // nothing is kept anywhere yet
-    QCOMPARE(firstRun.SaveField(PasswordField, QStringLiteral("a")).statusText, kPasswordInSettingsFileText);
-    QCOMPARE(firstRun.SaveField(PasswordField, QStringLiteral("b")).statusText, QString());
+    QCOMPARE(ReadPassword(firstRun).loaded.statusText, QString()); // nothing is kept anywhere yet
+    QCOMPARE(SavePassword(firstRun, QStringLiteral("a")).statusText, kPasswordInSettingsFileText);
+    QCOMPARE(SavePassword(firstRun, QStringLiteral("b")).statusText, QString());
 
     FieldStore secondRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(secondRun.LoadField(PasswordField).statusText, kPasswordInSettingsFileText);
-    QCOMPARE(secondRun.SaveField(PasswordField, QStringLiteral("c")).statusText, QString());
+    QCOMPARE(ReadPassword(secondRun).loaded.statusText, kPasswordInSettingsFileText);
+    QCOMPARE(SavePassword(secondRun, QStringLiteral("c")).statusText, QString());
 }
 
 void TestFieldStore::oldPasswordMovesIntoStore()
 {
     writeOldPassword(QStringLiteral("altes Passwort"));
-    m_secrets.entries[entry()] = QStringLiteral("noch älter");
+    m_secrets.entries[pathEntry()] = QStringLiteral("noch älter");
     const QByteArray before = iniContent();
 
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
-    QCOMPARE(loaded.text, QStringLiteral("altes Passwort"));
-    QCOMPARE(loaded.statusText, QString());
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("altes Passwort"));
+    const PasswordAnswer answer = ReadPassword(store);
+    QCOMPARE(answer.loaded.text, QStringLiteral("altes Passwort"));
+    QCOMPARE(answer.loaded.statusText, QString());
+    // The copy went into the file's own entry, and the older entry went.
+    QCOMPARE(m_secrets.entries.keys(), QStringList{idEntry()});
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("altes Passwort"));
     QByteArray expected = before;
     expected.remove(expected.indexOf("3="), expected.indexOf("[Fremd]") - expected.indexOf("3="));
+    expected.insert(expected.indexOf("[Fremd]"),
+                    "PasswordEntry=" + storedKey(FieldStore::kPasswordEntryKey).toLatin1() + "\r\n");
     QCOMPARE(iniContent(), expected);
     QCOMPARE(store.LoadField(DomainField).text, kFields[0]);
 }
@@ -186,56 +215,83 @@ void TestFieldStore::staleKeyGoesOnSave()
     writeOldPassword(QStringLiteral("alt"));
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::SaveOutcome saved = store.SaveField(PasswordField, QStringLiteral("neu"));
+    const FieldStore::SaveOutcome saved = SavePassword(store, QStringLiteral("neu"));
     QVERIFY(saved.saved);
     QVERIFY(!saved.passwordInSettingsFile);
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("neu"));
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("neu"));
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("neu"));
+    QCOMPARE(storedKey(3), kNone);
+    QCOMPARE(ReadPassword(store).loaded.text, QStringLiteral("neu"));
 }
 
-// Clearing a password that was loaded is the user's wish.
+// Clearing a password that was loaded is the user's wish: the entry and
+// the file's name for it go.
 void TestFieldStore::emptyPasswordClearsStore()
 {
-    m_secrets.entries[entry()] = QStringLiteral("geheim");
     IniStore ini;
+    {
+        FieldStore first(ini, m_secrets, m_clock, iniPath());
+        QVERIFY(SavePassword(first, QStringLiteral("geheim")).saved);
+    }
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("geheim"));
-    QVERIFY(store.SaveField(PasswordField, QString()).saved);
+    QCOMPARE(ReadPassword(store).loaded.text, QStringLiteral("geheim"));
+    QVERIFY(SavePassword(store, QString()).saved);
     QVERIFY(m_secrets.entries.isEmpty());
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(store.LoadField(PasswordField).text, QString());
+    QCOMPARE(storedKey(3), kNone);
+    QCOMPARE(storedKey(FieldStore::kPasswordEntryKey), kNone);
+    const PasswordAnswer again = ReadPassword(store);
+    QCOMPARE(again.loaded.text, QString());
+    QCOMPARE(again.loaded.statusText, QString());
 }
 
-void TestFieldStore::unavailableStoreReadsKeyFromFile_data()
+void TestFieldStore::unansweredStoreReadsKeyFromFile_data()
 {
-    QTest::addColumn<bool>("forGood");
-    QTest::newRow("no answer yet") << false;
-    QTest::newRow("unavailable for good") << true;
+    QTest::addColumn<Result>("answer");
+    QTest::newRow("no answer yet") << Result::NoAnswer;
+    QTest::newRow("locked") << Result::Locked;
+    QTest::newRow("unavailable") << Result::Unavailable;
 }
 
-void TestFieldStore::unavailableStoreReadsKeyFromFile()
+void TestFieldStore::unansweredStoreReadsKeyFromFile()
 {
-    QFETCH(bool, forGood);
+    QFETCH(Result, answer);
     writeOldPassword(QStringLiteral("aus der Datei"));
-    m_secrets.entries[entry()] = QStringLiteral("älter");
-    m_secrets.available = !forGood;
-    m_secrets.answering = false;
+    m_secrets.entries[pathEntry()] = QStringLiteral("älter");
+    m_secrets.readResult = answer;
     const QByteArray before = iniContent();
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
-    QCOMPARE(loaded.text, QStringLiteral("aus der Datei"));
-    QCOMPARE(loaded.statusText, kPasswordInSettingsFileText);
+    const PasswordAnswer loaded = ReadPassword(store);
+    QCOMPARE(loaded.result, answer);
+    QCOMPARE(loaded.loaded.text, QStringLiteral("aus der Datei"));
+    QCOMPARE(loaded.loaded.statusText, kPasswordInSettingsFileText);
     QVERIFY(store.PasswordKnown());
     QCOMPARE(iniContent(), before);
+}
+
+// A secret that is no password (too long, a line break, not UTF-8, not
+// text) is not used, and an empty field saved then does not delete it.
+void TestFieldStore::unusableSecretIsNoPassword()
+{
+    m_secrets.readResult = Result::Unusable;
+    m_secrets.readText = QStringLiteral("enthält einen Zeilenumbruch");
+    IniStore ini;
+    FieldStore store(ini, m_secrets, m_clock, iniPath());
+    const PasswordAnswer loaded = ReadPassword(store);
+    QCOMPARE(loaded.result, Result::Unusable);
+    QCOMPARE(loaded.loaded.text, QString());
+    QCOMPARE(loaded.loaded.statusText,
+             QStringLiteral("Das Passwort im Schlüsselbund enthält einen Zeilenumbruch und wird "
+                            "nicht verwendet"));
+    QVERIFY(SavePassword(store, QString()).saved);
+    QCOMPARE(m_secrets.writesAsked, 0);
+    QCOMPARE(storedKey(3), kNone);
 }
 
 void TestFieldStore::unansweredReadKeepsStoredPassword_data()
 {
     QTest::addColumn<bool>("forGood");
     QTest::newRow("keyring not up yet") << false;
-    QTest::newRow("no session bus") << true;
+    QTest::newRow("no secret service") << true;
 }
 
 // The run seen at logon: the store does not answer, the field stays empty,
@@ -244,29 +300,31 @@ void TestFieldStore::unansweredReadKeepsStoredPassword_data()
 void TestFieldStore::unansweredReadKeepsStoredPassword()
 {
     QFETCH(bool, forGood);
-    m_secrets.entries[entry()] = kFields[3];
+    IniStore ini;
+    {
+        FieldStore first(ini, m_secrets, m_clock, iniPath());
+        QVERIFY(SavePassword(first, kFields[3]).saved);
+    }
     m_secrets.available = !forGood;
     m_secrets.answering = false;
     {
-        IniStore ini;
         FieldStore store(ini, m_secrets, m_clock, iniPath());
-        const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
-        QCOMPARE(loaded.text, QString());
-        QCOMPARE(loaded.statusText, QString());
+        const PasswordAnswer loaded = ReadPassword(store);
+        QCOMPARE(loaded.loaded.text, QString());
+        QCOMPARE(loaded.loaded.statusText, QString());
         QVERIFY(!store.PasswordKnown());
-        const FieldStore::SaveOutcome saved = store.SaveField(PasswordField, QString());
+        const FieldStore::SaveOutcome saved = SavePassword(store, QString());
         QVERIFY(saved.saved);
         QVERIFY(!saved.passwordInSettingsFile);
         QCOMPARE(saved.statusText, QString());
     }
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
+    QCOMPARE(storedKey(3), kNone);
 
     m_secrets.available = true;
     m_secrets.answering = true;
-    IniStore ini;
     FieldStore nextRun(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(nextRun.LoadField(PasswordField).text, kFields[3]);
-    QCOMPARE(m_secrets.passwordOf(entry()), kFields[3]);
+    QCOMPARE(ReadPassword(nextRun).loaded.text, kFields[3]);
+    QCOMPARE(m_secrets.passwordOf(idEntry()), kFields[3]);
 }
 
 void TestFieldStore::keyStaysUntilStoreHoldsIt_data()
@@ -288,17 +346,89 @@ void TestFieldStore::keyStaysUntilStoreHoldsIt()
 
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
-    const FieldStore::LoadOutcome loaded = store.LoadField(PasswordField);
-    QCOMPARE(loaded.text, QStringLiteral("aus der Datei"));
-    QCOMPARE(loaded.statusText, kPasswordInSettingsFileText);
+    QSignalSpy status(&store, &FieldStore::statusChanged);
+    const PasswordAnswer loaded = ReadPassword(store);
+    QCOMPARE(loaded.loaded.text, QStringLiteral("aus der Datei"));
+    // Said at once when the store is silent, and once the move failed when
+    // it took the write and lost it.
+    QStringList said{loaded.loaded.statusText};
+    for (const QList<QVariant> &arguments : std::as_const(status))
+        said.append(arguments.first().toString());
+    said.removeAll(QString());
+    QCOMPARE(said, QStringList{kPasswordInSettingsFileText.toString()});
     QCOMPARE(iniContent(), before);
 
     // The store recovers: the copy moves at the next answer.
     m_secrets.answering = true;
     m_secrets.forgetsWrites = false;
-    QCOMPARE(store.LoadField(PasswordField).text, QStringLiteral("aus der Datei"));
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("aus der Datei"));
+    QCOMPARE(ReadPassword(store).loaded.text, QStringLiteral("aus der Datei"));
+    QCOMPARE(storedKey(3), kNone);
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("aus der Datei"));
+}
+
+// The move of a file copy is under way when the user saves a new password
+// that the busy store cannot take: the newer copy in the file must stay.
+void TestFieldStore::saveBehindPendingCallKeepsNewerCopy()
+{
+    writeOldPassword(QStringLiteral("alt"));
+    IniStore ini;
+    FieldStore store(ini, m_secrets, m_clock, iniPath());
+    m_secrets.hold = true;
+    std::optional<FieldStore::LoadOutcome> loaded;
+    store.ReadPassword([&loaded](const FieldStore::LoadOutcome &outcome, Result) { loaded = outcome; });
+    m_secrets.answerFirstHeld(); // the read; the move of "alt" starts with a write
+    QCOMPARE(loaded->text, QStringLiteral("alt"));
+    std::optional<FieldStore::SaveOutcome> saved;
+    store.SavePassword(QStringLiteral("neu"), [&saved](const FieldStore::SaveOutcome &outcome) {
+        saved = outcome;
+    });
+    m_secrets.answerFirstHeld(); // the move's write; its read-back follows
+    m_secrets.answering = false; // a real store refuses a call behind a pending one
+    m_secrets.answerFirstHeld(); // the save's write
+    QVERIFY(saved);
+    QVERIFY(saved->passwordInSettingsFile);
+    QCOMPARE(ScrambleField(storedKey(3), false, m_clock), QStringLiteral("neu"));
+
+    m_secrets.answering = true;
+    m_secrets.hold = false;
+    m_secrets.answerHeld(); // the move's read-back: the store holds "alt"
+    Settle();
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("alt"));
+    QCOMPARE(ScrambleField(storedKey(3), false, m_clock), QStringLiteral("neu"));
+    FieldStore nextRun(ini, m_secrets, m_clock, iniPath());
+    QCOMPARE(ReadPassword(nextRun).loaded.text, QStringLiteral("neu"));
+    QCOMPARE(storedKey(3), kNone);
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("neu"));
+}
+
+void TestFieldStore::unansweredSaveGoesToFile_data()
+{
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("store silent past its time") << false;
+    QTest::newRow("program ends first") << true;
+}
+
+// The store takes the call and never answers: the password is not lost.
+void TestFieldStore::unansweredSaveGoesToFile()
+{
+    QFETCH(bool, programEnds);
+    m_secrets.hold = true;
+    IniStore ini;
+    auto store = std::make_unique<FieldStore>(ini, m_secrets, m_clock, iniPath());
+    std::optional<FieldStore::SaveOutcome> saved;
+    store->SavePassword(QStringLiteral("getippt"),
+                        [&saved](const FieldStore::SaveOutcome &outcome) { saved = outcome; });
+    QVERIFY(store->SavesPending());
+    if (programEnds) {
+        store.reset();
+    } else {
+        QSignalSpy finished(store.get(), &FieldStore::savesFinished);
+        QVERIFY(finished.wait(int(FieldStore::kStoreTimeout.count()) + 5000));
+        QVERIFY(saved);
+        QVERIFY(saved->passwordInSettingsFile);
+        QVERIFY(!store->SavesPending());
+    }
+    QCOMPARE(ScrambleField(storedKey(3), false, m_clock), QStringLiteral("getippt"));
 }
 
 // Two copies of the program in two folders for two sites.
@@ -310,64 +440,107 @@ void TestFieldStore::eachFileKeepsItsPassword()
     {
         FieldStore first(ini, m_secrets, m_clock, iniPath());
         FieldStore second(ini, m_secrets, m_clock, otherPath);
-        QVERIFY(first.SaveField(PasswordField, QStringLiteral("erstes")).saved);
-        QVERIFY(second.SaveField(PasswordField, QStringLiteral("zweites")).saved);
+        QVERIFY(SavePassword(first, QStringLiteral("erstes")).saved);
+        QVERIFY(SavePassword(second, QStringLiteral("zweites")).saved);
     }
     QCOMPARE(m_secrets.entries.size(), 2);
+    QVERIFY(idEntry() != idEntry(otherPath));
     FieldStore first(ini, m_secrets, m_clock, iniPath());
     FieldStore second(ini, m_secrets, m_clock, otherPath);
-    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("erstes"));
-    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
-    QVERIFY(first.SaveField(PasswordField, QString()).saved);
-    QCOMPARE(second.LoadField(PasswordField).text, QStringLiteral("zweites"));
+    QCOMPARE(ReadPassword(first).loaded.text, QStringLiteral("erstes"));
+    QCOMPARE(ReadPassword(second).loaded.text, QStringLiteral("zweites"));
+    QVERIFY(SavePassword(first, QString()).saved);
+    QCOMPARE(ReadPassword(second).loaded.text, QStringLiteral("zweites"));
 }
 
-// A relative path and a path through a link to the folder are the same
-// file and name the same entry.
-void TestFieldStore::entryNamesTheFile()
+// A portable copy on a stick mounted elsewhere, or its folder copied: the
+// file names its entry, wherever the file lies.
+void TestFieldStore::entryTravelsWithFile()
+{
+    IniStore ini;
+    {
+        FieldStore store(ini, m_secrets, m_clock, iniPath());
+        QVERIFY(SavePassword(store, kFields[3]).saved);
+    }
+    const QString moved = m_dir->filePath(QStringLiteral("anderswo/Zevur-Ezaz.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(moved).path()));
+    QVERIFY(QFile::rename(iniPath(), moved));
+    FieldStore store(ini, m_secrets, m_clock, moved);
+    const PasswordAnswer loaded = ReadPassword(store);
+    QCOMPARE(loaded.loaded.text, kFields[3]);
+    QCOMPARE(loaded.loaded.statusText, QString());
+}
+
+// On another computer, or with another keyring, the entry is not there:
+// the status line says so instead of an empty field without a word.
+void TestFieldStore::missingEntryIsSaid()
+{
+    IniStore ini;
+    {
+        FieldStore store(ini, m_secrets, m_clock, iniPath());
+        QVERIFY(SavePassword(store, kFields[3]).saved);
+    }
+    m_secrets.entries.clear();
+    FieldStore store(ini, m_secrets, m_clock, iniPath());
+    const PasswordAnswer loaded = ReadPassword(store);
+    QCOMPARE(loaded.result, Result::NotFound);
+    QCOMPARE(loaded.loaded.text, QString());
+    QCOMPARE(loaded.loaded.statusText, kPasswordMissingText.toString());
+}
+
+// Entries of earlier versions were named after the file's path: a relative
+// path and a path through a link to the folder name the same entry.
+void TestFieldStore::pathEntryNamesTheFile()
 {
     const QString folder = m_dir->filePath(QStringLiteral("Programm"));
     QVERIFY(QDir().mkpath(folder));
     const QString link = m_dir->filePath(QStringLiteral("Verweis"));
     QVERIFY(QFile::link(folder, link));
     const QString file = folder + QStringLiteral("/Zevur-Ezaz.ini");
-    const QString entry = FieldStore::PasswordEntryOf(file);
+    const QString entry = FieldStore::PathEntryOf(file);
 
     QVERIFY(entry.contains(file));
-    QCOMPARE(FieldStore::PasswordEntryOf(link + QStringLiteral("/Zevur-Ezaz.ini")), entry);
-    QCOMPARE(FieldStore::PasswordEntryOf(QDir::current().relativeFilePath(file)), entry);
-    QVERIFY(FieldStore::PasswordEntryOf(m_dir->filePath(QStringLiteral("Zevur-Ezaz.ini"))) != entry);
+    QCOMPARE(FieldStore::PathEntryOf(link + QStringLiteral("/Zevur-Ezaz.ini")), entry);
+    QCOMPARE(FieldStore::PathEntryOf(QDir::current().relativeFilePath(file)), entry);
+    QVERIFY(FieldStore::PathEntryOf(m_dir->filePath(QStringLiteral("Zevur-Ezaz.ini"))) != entry);
     QVERIFY(entry != kSharedPasswordEntry);
 }
 
-void TestFieldStore::sharedEntryTakenOverOnce_data()
+void TestFieldStore::earlierEntryTakenOverOnce_data()
 {
+    QTest::addColumn<bool>("shared");
     QTest::addColumn<bool>("forgetsWrites");
-    QTest::newRow("store keeps the copy") << false;
-    QTest::newRow("store loses the copy") << true;
+    QTest::newRow("named after the path") << false << false;
+    QTest::newRow("shared by all copies") << true << false;
+    QTest::newRow("shared, store loses the copy") << true << true;
 }
 
-// The entry of older versions, shared by all copies: the first copy to
-// start takes it over; it goes only once the new entry holds it.
-void TestFieldStore::sharedEntryTakenOverOnce()
+// The entry of an earlier version: taken over into the file's own entry,
+// and gone only once that holds it. Another copy never gets the password
+// of this one.
+void TestFieldStore::earlierEntryTakenOverOnce()
 {
+    QFETCH(bool, shared);
     QFETCH(bool, forgetsWrites);
-    m_secrets.entries[kSharedPasswordEntry] = QStringLiteral("gemeinsam");
+    const QString earlier = shared ? kSharedPasswordEntry : pathEntry();
+    m_secrets.entries[earlier] = QStringLiteral("früher");
     m_secrets.forgetsWrites = forgetsWrites;
     IniStore ini;
     FieldStore first(ini, m_secrets, m_clock, iniPath());
-    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("gemeinsam"));
-    QCOMPARE(m_secrets.passwordOf(entry()),
-             forgetsWrites ? std::nullopt : std::optional(QStringLiteral("gemeinsam")));
-    QCOMPARE(m_secrets.entries.contains(kSharedPasswordEntry), forgetsWrites);
-    if (forgetsWrites)
+    QCOMPARE(ReadPassword(first).loaded.text, QStringLiteral("früher"));
+    QCOMPARE(m_secrets.entries.contains(earlier), forgetsWrites);
+    if (forgetsWrites) {
+        QCOMPARE(storedKey(FieldStore::kPasswordEntryKey), kNone);
         return;
+    }
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("früher"));
 
     const QString otherPath = m_dir->filePath(QStringLiteral("zweite/Zevur-Ezaz.ini"));
     FieldStore second(ini, m_secrets, m_clock, otherPath);
-    QCOMPARE(second.LoadField(PasswordField).text, QString());
-    QCOMPARE(first.LoadField(PasswordField).text, QStringLiteral("gemeinsam"));
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
+    QCOMPARE(ReadPassword(second).loaded.text, QString());
+    FieldStore again(ini, m_secrets, m_clock, iniPath());
+    QCOMPARE(ReadPassword(again).loaded.text, QStringLiteral("früher"));
+    QCOMPARE(storedKey(3), kNone);
 }
 
 void TestFieldStore::loaderTakesLateAnswer_data()
@@ -386,31 +559,34 @@ void TestFieldStore::loaderTakesLateAnswer()
     QFETCH(std::optional<QString>, stored);
     QFETCH(QString, expected);
     if (stored)
-        m_secrets.entries[entry()] = *stored;
-    m_secrets.holdReads = true;
+        m_secrets.entries[pathEntry()] = *stored;
+    m_secrets.hold = true;
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
     PasswordLoader loader(store, m_secrets);
     QSignalSpy answered(&loader, &PasswordLoader::answered);
     loader.start();
+    Settle();
     QVERIFY(loader.pending());
     QCOMPARE(answered.count(), 0);
 
     m_secrets.available = available;
-    m_secrets.answerHeldReads();
-    QCOMPARE(answered.count(), 1);
+    m_secrets.hold = false;
+    m_secrets.answerHeld();
+    QTRY_COMPARE(answered.count(), 1);
+    Settle();
     const auto loaded = answered.first().first().value<FieldStore::LoadOutcome>();
     QCOMPARE(loaded.text, expected);
     QCOMPARE(loaded.statusText, QString());
     QVERIFY(!loader.pending());
-    QCOMPARE(m_secrets.heldReads(), 0);
+    QCOMPARE(m_secrets.held(), 0);
 }
 
 // A keyring whose daemon starts after the program: asked again until it
 // answers, the status line saying meanwhile that the program waits.
 void TestFieldStore::loaderAsksUntilStoreAnswers()
 {
-    m_secrets.entries[entry()] = kFields[3];
+    m_secrets.entries[pathEntry()] = kFields[3];
     m_secrets.answering = false;
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
@@ -418,12 +594,12 @@ void TestFieldStore::loaderAsksUntilStoreAnswers()
     QSignalSpy waiting(&loader, &PasswordLoader::waiting);
     QSignalSpy answered(&loader, &PasswordLoader::answered);
     loader.start();
-    QCOMPARE(waiting.count(), 1);
+    QTRY_COMPARE(waiting.count(), 1);
     QCOMPARE(waiting.first().first().toString(), QStringLiteral("Warte auf den Schlüsselbund ..."));
     QTRY_VERIFY(m_secrets.readsAsked >= 3);
     QVERIFY(loader.pending());
     QCOMPARE(answered.count(), 0);
-    QVERIFY(store.SaveField(PasswordField, QString()).saved);
+    QVERIFY(SavePassword(store, QString()).saved);
 
     m_secrets.answering = true;
     QVERIFY(answered.wait());
@@ -432,9 +608,29 @@ void TestFieldStore::loaderAsksUntilStoreAnswers()
     QVERIFY(!loader.pending());
 }
 
-// A copy in the file is the newest password: the field needs no store for
-// it, and it moves into the store once the store answers.
-void TestFieldStore::loaderGivesFileCopyAtOnce()
+// A service that keeps its item locked (or prompts and unlocks nothing):
+// every round may be a prompt, so the rounds thin out instead of coming
+// every retry interval.
+void TestFieldStore::loaderBacksOffFromLockedStore()
+{
+    m_secrets.readResult = Result::Locked;
+    IniStore ini;
+    FieldStore store(ini, m_secrets, m_clock, iniPath());
+    PasswordLoader loader(store, m_secrets, 10ms);
+    QSignalSpy waiting(&loader, &PasswordLoader::waiting);
+    loader.start();
+    QTRY_VERIFY(m_secrets.readsAsked >= 4);
+    QTest::qWait(1000);
+    // 10, 20, 40 ... ms: about 7 rounds within the second, where a fixed
+    // interval would have asked a hundred times.
+    QVERIFY2(m_secrets.readsAsked <= 10, qPrintable(QString::number(m_secrets.readsAsked)));
+    QVERIFY(loader.pending());
+    QCOMPARE(waiting.count(), 1);
+}
+
+// The field is answered from the file's copy at once; the store stays
+// silent for three asks, then answers: the copy moves into it.
+void TestFieldStore::loaderMovesFileCopyOnceStoreAnswers()
 {
     writeOldPassword(QStringLiteral("aus der Datei"));
     m_secrets.answering = false;
@@ -444,16 +640,43 @@ void TestFieldStore::loaderGivesFileCopyAtOnce()
     QSignalSpy waiting(&loader, &PasswordLoader::waiting);
     QSignalSpy answered(&loader, &PasswordLoader::answered);
     loader.start();
-    QCOMPARE(answered.count(), 1);
+    QTRY_COMPARE(answered.count(), 1);
     const auto loaded = answered.first().first().value<FieldStore::LoadOutcome>();
     QCOMPARE(loaded.text, QStringLiteral("aus der Datei"));
     QCOMPARE(loaded.statusText, kPasswordInSettingsFileText);
     QVERIFY(!loader.pending());
 
+    QTRY_VERIFY(m_secrets.readsAsked >= 3);
+    QVERIFY(storedKey(3) != kNone);
     m_secrets.answering = true;
-    QTRY_COMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("aus der Datei"));
+    QTRY_COMPARE(storedKey(3), kNone);
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("aus der Datei"));
     QCOMPARE(answered.count(), 1);
+    QCOMPARE(waiting.count(), 0);
+}
+
+// No secret service on the bus (a bare window manager): the field is known
+// at once, from the file's copy, instead of waiting for ever; the store is
+// not polled, and a service that starts later is used.
+void TestFieldStore::loaderWaitsForMissingServiceWithoutPolling()
+{
+    m_secrets.entries[pathEntry()] = kFields[3];
+    m_secrets.available = false;
+    IniStore ini;
+    FieldStore store(ini, m_secrets, m_clock, iniPath());
+    PasswordLoader loader(store, m_secrets, 1ms);
+    QSignalSpy waiting(&loader, &PasswordLoader::waiting);
+    QSignalSpy answered(&loader, &PasswordLoader::answered);
+    loader.start();
+    QTRY_COMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().first().value<FieldStore::LoadOutcome>().text, QString());
+    QVERIFY(!loader.pending());
+    QTest::qWait(100);
+    QCOMPARE(m_secrets.readsAsked, 1);
+
+    m_secrets.appear();
+    QTRY_COMPARE(answered.count(), 2);
+    QCOMPARE(answered.last().first().value<FieldStore::LoadOutcome>().text, kFields[3]);
     QCOMPARE(waiting.count(), 0);
 }
 
@@ -461,22 +684,28 @@ void TestFieldStore::loaderGivesFileCopyAtOnce()
 // password is the newest and wins over the late answer.
 void TestFieldStore::emptyFieldWhileWaitingWritesNothing()
 {
-    m_secrets.entries[entry()] = QStringLiteral("im Schlüsselbund");
-    m_secrets.holdReads = true;
+    m_secrets.entries[pathEntry()] = QStringLiteral("im Schlüsselbund");
+    m_secrets.hold = true;
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath());
     PasswordLoader loader(store, m_secrets);
     loader.start();
-    QVERIFY(store.SaveField(PasswordField, QString()).saved);
-    QCOMPARE(storedKey(3), QStringLiteral("<none>"));
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("im Schlüsselbund"));
+    std::optional<FieldStore::SaveOutcome> saved;
+    store.SavePassword(QString(), [&saved](const FieldStore::SaveOutcome &outcome) { saved = outcome; });
+    QTRY_VERIFY(saved);
+    QVERIFY(saved->saved);
+    QCOMPARE(storedKey(3), kNone);
     QVERIFY(loader.pending());
 
-    QVERIFY(store.SaveField(PasswordField, QStringLiteral("getippt")).saved);
+    store.SavePassword(QStringLiteral("getippt"), [](const FieldStore::SaveOutcome &) {});
+    m_secrets.hold = false;
+    while (m_secrets.held() > 0)
+        m_secrets.answerHeld();
+    Settle();
     QVERIFY(!loader.pending());
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("getippt"));
-    m_secrets.answerHeldReads();
-    QCOMPARE(m_secrets.passwordOf(entry()), QStringLiteral("getippt"));
+    QCOMPARE(m_secrets.passwordOf(idEntry()), QStringLiteral("getippt"));
+    FieldStore nextRun(ini, m_secrets, m_clock, iniPath());
+    QCOMPARE(ReadPassword(nextRun).loaded.text, QStringLiteral("getippt"));
 }
 
 void TestFieldStore::failedWrite_data()
@@ -486,6 +715,7 @@ void TestFieldStore::failedWrite_data()
     QTest::newRow("domain") << 0 << true;
     QTest::newRow("limit") << 1 << true;
     QTest::newRow("password without secret store") << 3 << false;
+    QTest::newRow("password, the file cannot name the entry") << 3 << true;
 }
 
 void TestFieldStore::failedWrite()
@@ -501,7 +731,9 @@ void TestFieldStore::failedWrite()
 
     IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, unwritable);
-    const FieldStore::SaveOutcome saved = store.SaveField(index, QStringLiteral("Wert"));
+    const FieldStore::SaveOutcome saved = index == PasswordField
+        ? SavePassword(store, QStringLiteral("Wert"))
+        : store.SaveField(index, QStringLiteral("Wert"));
     QVERIFY(!saved.saved);
     QCOMPARE(saved.failedFile, QDir::toNativeSeparators(unwritable));
     QCOMPARE(saved.statusText, QStringLiteral("Einstellungen konnten nicht gespeichert werden: ")

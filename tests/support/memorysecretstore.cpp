@@ -9,56 +9,93 @@ std::optional<SecretStore::Result> MemorySecretStore::refusal() const
     return std::nullopt;
 }
 
-SecretStore::Result MemorySecretStore::readPassword(const QString &entry, QString &out)
+void MemorySecretStore::read(const QString &entry, QObject *context, Done done)
 {
     ++readsAsked;
-    if (const auto refused = refusal())
-        return *refused;
-    if (!entries.contains(entry))
-        return Result::NotFound;
-    out = entries.value(entry);
-    return Result::Ok;
+    call(context, [this, entry]() -> std::pair<Result, QString> {
+        if (const auto refused = refusal())
+            return {*refused, {}};
+        if (readResult)
+            return {*readResult, readText};
+        if (!entries.contains(entry))
+            return {Result::NotFound, {}};
+        return {Result::Ok, entries.value(entry)};
+    }, std::move(done));
 }
 
-SecretStore::Result MemorySecretStore::writePassword(const QString &entry, const QString &value)
+void MemorySecretStore::write(const QString &entry, const QString &password, QObject *context,
+                              Done done)
 {
-    if (const auto refused = refusal())
-        return *refused;
-    if (!forgetsWrites)
-        entries.insert(entry, value);
-    return Result::Ok;
+    ++writesAsked;
+    call(context, [this, entry, password]() -> std::pair<Result, QString> {
+        if (const auto refused = refusal())
+            return {*refused, {}};
+        if (!forgetsWrites)
+            entries.insert(entry, password);
+        return {Result::Ok, {}};
+    }, std::move(done));
 }
 
-SecretStore::Result MemorySecretStore::deletePassword(const QString &entry)
+void MemorySecretStore::remove(const QString &entry, QObject *context, Done done)
 {
-    if (const auto refused = refusal())
-        return *refused;
-    entries.remove(entry);
-    return Result::Ok;
+    call(context, [this, entry]() -> std::pair<Result, QString> {
+        if (const auto refused = refusal())
+            return {*refused, {}};
+        entries.remove(entry);
+        return {Result::Ok, {}};
+    }, std::move(done));
 }
 
-void MemorySecretStore::readPasswordLater(const QString &entry, QObject *context, ReadDone done)
+void MemorySecretStore::whenAvailable(QObject *context, std::function<void()> appeared)
 {
-    if (holdReads) {
-        m_held.push_back({entry, context, std::move(done)});
+    m_waitingForService.emplace_back(context, std::move(appeared));
+}
+
+void MemorySecretStore::appear()
+{
+    available = true;
+    auto waiting = std::exchange(m_waitingForService, {});
+    for (const auto &[context, appeared] : waiting) {
+        if (context)
+            appeared();
+    }
+}
+
+void MemorySecretStore::call(QObject *context, Operation operation, Done done)
+{
+    HeldCall call{context, std::move(operation), std::move(done)};
+    if (hold) {
+        m_held.push_back(std::move(call));
         return;
     }
-    QString password;
-    const Result result = readPassword(entry, password);
-    done(result, password);
+    // The store is asked now and answers from the event loop, as a real one.
+    const auto [result, text] = call.operation();
+    QMetaObject::invokeMethod(
+        context, [done = call.done, result, text] { done(result, text); }, Qt::QueuedConnection);
 }
 
-void MemorySecretStore::answerHeldReads()
+void MemorySecretStore::answer(const HeldCall &call)
 {
-    std::vector<HeldRead> held;
-    held.swap(m_held);
-    for (HeldRead &read : held) {
-        if (!read.context)
-            continue;
-        QString password;
-        const Result result = readPassword(read.entry, password);
-        read.done(result, password);
-    }
+    if (!call.context)
+        return;
+    const auto [result, text] = call.operation();
+    call.done(result, text);
+}
+
+void MemorySecretStore::answerHeld()
+{
+    const std::vector<HeldCall> held = std::exchange(m_held, {});
+    for (const HeldCall &call : held)
+        answer(call);
+}
+
+void MemorySecretStore::answerFirstHeld()
+{
+    if (m_held.empty())
+        return;
+    const HeldCall call = m_held.front();
+    m_held.erase(m_held.begin());
+    answer(call);
 }
 
 std::optional<QString> MemorySecretStore::password() const

@@ -25,11 +25,18 @@ int main(int argc, char *argv[])
     SystemClock clock;
     FieldStore fields(ini, secrets, clock, args[1]);
     // Argument order follows the window: domain, limit, login, password.
-    for (int index = 0; index < 4; ++index) {
-        if (!fields.SaveField(index, args[2 + index]).saved) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
-            return 1;
-        }
+    bool saved = true;
+    for (int index = 0; index < PasswordField; ++index)
+        saved = saved && fields.SaveField(index, args[2 + index]).saved;
+    // With no store to take it, the password goes to the file.
+    fields.SavePassword(args[2 + PasswordField], [&](const FieldStore::SaveOutcome &outcome) {
+        saved = saved && outcome.saved;
+        QCoreApplication::quit();
+    });
+    app.exec();
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+        return 1;
     }
     return 0;
 }
