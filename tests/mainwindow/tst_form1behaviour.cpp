@@ -127,6 +127,7 @@ private slots:
     void endOfSessionDoesNotAsk();
     void unsavedFieldsSavedOnUnload();
     void unchangedFieldsNotRewrittenOnUnload();
+    void passwordLongerThanFieldNotRewritten();
 };
 
 void TestForm1Behaviour::initTestCase()
@@ -1356,6 +1357,27 @@ void TestForm1Behaviour::unchangedFieldsNotRewrittenOnUnload()
 
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
+}
+
+// A stored password longer than the field holds: the field shows it cut,
+// and closing the window must not write that cut copy over it.
+void TestForm1Behaviour::passwordLongerThanFieldNotRewritten()
+{
+    Program program;
+    program.start();
+    program.enterSettings(QStringLiteral("www.beispiel.de"));
+    const QString entry = program.secrets.entries.firstKey();
+    const QString longest(program.form->PropTB(PasswordField)->maxLength() + 10, u'p');
+    program.secrets.entries[entry] = longest;
+    program.restart();
+    QCOMPARE(program.form->PropTB(PasswordField)->text().size(),
+             program.form->PropTB(PasswordField)->maxLength());
+    const int writes = program.secrets.writesAsked;
+
+    program.form->Btn(Form1::EndButton)->click();
+    Settle();
+    QCOMPARE(program.secrets.writesAsked, writes);
+    QCOMPARE(program.secrets.entries.value(entry), longest);
 }
 
 QTEST_MAIN(TestForm1Behaviour)
