@@ -10,9 +10,11 @@
 #   --no-tray      start no panel (a test starts its own tray host later)
 #   --no-wm        start no window manager
 #   --no-bus       no session bus at all (so no secret store answers)
-#   --no-keyring   a session bus that starts no service on demand and no
-#                  keyring: the suite starts and ends one itself (lib.sh
-#                  start_keyring), e.g. later than the program, as at a logon
+#   --no-keyring   a session bus without a keyring that starts no service on
+#                  demand but those the suite puts into TESTBED_SERVICES: the
+#                  suite starts and ends a keyring itself (lib.sh
+#                  start_keyring, keyring_on_first_call), e.g. later than the
+#                  program, as at a logon
 #   --size WxH     screen size, default 1024x768
 #
 # COMMAND finds in its environment:
@@ -156,8 +158,12 @@ fi
 
 if [ "$keyring" = 0 ]; then
   # Without the standard service folders the bus cannot start a keyring of
-  # its own when the program first asks for one.
-  sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf >"$scratch/session.conf"
+  # its own when the program first asks for one; a suite may put a service
+  # of its own into TESTBED_SERVICES (the bus notices new files there).
+  export TESTBED_SERVICES=$scratch/services
+  mkdir -p "$TESTBED_SERVICES"
+  sed "s#<standard_session_servicedirs */>#<servicedir>$TESTBED_SERVICES</servicedir>#" \
+    /usr/share/dbus-1/session.conf >"$scratch/session.conf"
   dbus-run-session --config-file="$scratch/session.conf" -- "$@"
   exit
 fi

@@ -317,17 +317,46 @@ start_keyring() {
 }
 
 stop_keyring() {
-  kill "$keyring_pid" 2>/dev/null || true
+  if [ -z "${keyring_pid:-}" ]; then
+    # Started by the bus: its process id comes from the bus.
+    keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+      /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+      string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}')
+  fi
+  [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null || true
   wait "$keyring_pid" 2>/dev/null || true
+  keyring_pid=
+  rm -f "${TESTBED_SERVICES:-/nonexistent}/org.freedesktop.secrets.service"
   wait_for 10 eval '! dbus-send --session --print-reply --dest=org.freedesktop.DBus \
     /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets |
     grep -q "boolean true"'
 }
 
-# stored_secret INI: the password QtKeychain stored for the installation
-# whose settings file is INI in the session's secret store (schema
-# org.qt.keychain: "server" is the service, "user" the key, which names the
-# settings file by its canonical path).
+# keyring_on_first_call SECONDS: on a test bed started with --no-keyring, the
+# bus starts the keyring's daemon (the test bed's login keyring, unlocked)
+# when the first call asks for it, SECONDS late, as a desktop's bus does at
+# logon; the call waits for it meanwhile. stop_keyring ends it.
+keyring_on_first_call() {
+  printf %s "$TESTBED_KEYRING_PASSWORD" >"$E2E_WORK/keyring-password"
+  cat >"$E2E_WORK/late-keyring" <<SCRIPT
+#!/bin/sh
+sleep $1
+exec gnome-keyring-daemon --foreground --unlock --components=secrets <"$E2E_WORK/keyring-password"
+SCRIPT
+  chmod +x "$E2E_WORK/late-keyring"
+  keyring_pid=
+  printf '[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%s\n' "$E2E_WORK/late-keyring" \
+    >"$TESTBED_SERVICES/org.freedesktop.secrets.service"
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ReloadConfig >/dev/null
+}
+
+# stored_secret INI: the password stored for the installation whose settings
+# file is INI in the session's secret store: the entry that the file names
+# by its id (key "PasswordEntry"), under the program's "server".
 stored_secret() {
-  secret-tool lookup server Zevur-Ezaz user "password:$(realpath "$1")"
+  local id
+  id=$(tr -d '\r' <"$1" | sed -n 's/^PasswordEntry=//Ip')
+  [ -n "$id" ] || return 1
+  secret-tool lookup server Zevur-Ezaz user "password-id:$id"
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The run at logon as a user meets it, with "Autosto&p" and "Benutze &LAN"
 # ticked and the program started with "/AUTOSTART":
-#   - the keyring's daemon starts ten seconds after the program: the check
-#     waits for it, then runs once, and the program ends by itself;
-#   - a run in which the keyring never answers, with the focus passing
-#     through the empty password field, leaves the stored password alone;
+#   - the bus starts the keyring's daemon twelve seconds after the program
+#     asks for it: the check waits for it, then runs once, and the program
+#     ends by itself;
+#   - a run without any keyring, with the focus passing through the empty
+#     password field, leaves the stored password alone;
+#   - without any keyring the password in the settings file serves at once,
+#     and with nothing filled in the window shows instead of waiting;
 #   - a warning nobody answers keeps the program running, with no further
 #     check, for longer than two status countdowns; answered, it ends;
 #   - a login the server keeps refusing gives one box at a time, and a new
@@ -74,20 +77,20 @@ keys_to "$(find_main_window)" alt+e
 program_exit "$program_pid" 20 || fail "the program did not end on \"&Ende\""
 stop_keyring || fail "the keyring did not end"
 
-step "at logon the keyring starts ten seconds after the program: the check waits, then runs"
+step "at logon the bus starts the keyring twelve seconds late: the check waits, then runs"
+keyring_on_first_call 12
 start_program late-keyring "$program" /AUTOSTART
 sleep 10
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended while the keyring was away"
 [ "$(requests_as "$login")" -eq 0 ] || fail "a check ran before the keyring answered"
 [ -z "$(visible_windows)" ] || fail "a window appeared while waiting for the keyring"
-start_keyring || fail "the keyring did not start"
 program_exit "$program_pid" 30 || fail "the program did not end after the keyring answered"
 [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
 [ "$(authenticated_fetches "$login")" -eq 1 ] ||
   fail "$(authenticated_fetches "$login") fetches of the page, expected 1"
 stop_keyring || fail "the keyring did not end"
 
-step "a run without any answer from the keyring leaves the stored password"
+step "no keyring at all: the empty password field passed through leaves the stored password"
 start_program no-keyring "$program"
 wait_for 20 find_main_window || fail "the main window did not appear"
 main=$(find_main_window)
@@ -99,6 +102,25 @@ program_exit "$program_pid" 20 || fail "the program did not end on \"&Ende\""
 ! has_password_key "$ini" || fail "an empty password went into the settings file"
 start_keyring || fail "the keyring did not start"
 [ "$(stored_secret "$ini")" = "$password" ] || fail "the stored password is gone"
+stop_keyring || fail "the keyring did not end"
+
+step "no keyring at all, the password in the settings file: at logon it serves at once"
+fresh=$(install_copy "$E2E_WORK/fresh")
+"$ZEVUR_SETTINGS_TOOL" "$E2E_WORK/fresh/Zevur-Ezaz.ini" "127.0.0.1:$SITE_PORT" 1000 "$login" "$password"
+fetches=$(authenticated_fetches "$login")
+start_program no-keyring-logon "$fresh" /AUTOSTART
+program_exit "$program_pid" 30 || fail "the program did not check and end without a keyring"
+[ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
+[ "$(authenticated_fetches "$login")" -eq $((fetches + 1)) ] || fail "not exactly one fetch"
+has_password_key "$E2E_WORK/fresh/Zevur-Ezaz.ini" || fail "the password left the settings file"
+
+step "no keyring, no domain and no login: at logon the window shows instead of waiting"
+empty=$(install_copy "$E2E_WORK/empty")
+start_program no-settings-logon "$empty" /AUTOSTART
+wait_for 20 find_main_window || fail "the window stayed hidden for good"
+keys_to "$(find_main_window)" alt+e
+program_exit "$program_pid" 20 || fail "the program did not end on \"&Ende\""
+start_keyring || fail "the keyring did not start"
 
 step "a warning nobody answers keeps the program running, then Autostop ends it"
 MONTH_MB=950,00 bash "$E2E_TOOLS/demo/make-page.sh" >"$SITE_DIR/www/logs/traffic.html"
