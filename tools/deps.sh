@@ -29,10 +29,11 @@ declare -A groups=(
   # systemd autostart generator); for the end-to-end suites a window manager
   # that sends close requests, wmctrl to ask it, ip and unshare for a network
   # of their own; the Wayland test bed: a headless compositor, a panel with a
-  # StatusNotifier tray, screenshots
+  # StatusNotifier tray, screenshots, jq to read the compositor's window tree
+  # (busctl, from systemd, asks the tray over the session bus)
   [test]="nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
     desktop-file-utils libsecret-tools openssl prometheus libglib2.0-bin systemd
-    openbox wmctrl iproute2 util-linux sway waybar grim qt6-wayland"
+    openbox wmctrl iproute2 util-linux sway waybar grim qt6-wayland jq"
   # libFuzzer and the sanitizer runtimes of clang, readable sanitizer stacks
   [fuzz]="clang libclang-rt-14-dev llvm"
   # wine64 runs 64-bit programs; wine gives the "wine" launcher
