@@ -113,6 +113,13 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 if [ -n "${ASAN_OPTIONS:-}" ]; then
   export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
 fi
+# On Wayland, Qt's Wayland plugin, the Mesa EGL it loads and Qt's D-Bus tray
+# keep objects to the end of the process: their leaks are suppressed by
+# library (wayland-lsan.supp), which needs whole allocation stacks.
+if [ -n "${ASAN_OPTIONS:-}" ] && [ "$wayland" = 1 ]; then
+  export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
+  export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/wayland-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+fi
 export TESTBED_DIR=$scratch
 export HOME=$scratch/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
