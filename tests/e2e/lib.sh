@@ -124,6 +124,12 @@ start_site() {
   : >"$SITE_DIR/access.log"
 }
 
+# serve_month MB: the site's page now gives MB (German notation, "912,40")
+# for the current month, the months before it from `date` as the demo has.
+serve_month() {
+  MONTH_MB=$1 bash "$E2E_TOOLS/demo/make-page.sh" >"$SITE_DIR/www/logs/traffic.html"
+}
+
 # Requests that got the page with this user's credentials. The credentials go
 # with the first request, so a check is one such request.
 authenticated_fetches() {

@@ -34,10 +34,6 @@ ini=$E2E_WORK/app/Zevur-Ezaz.ini
 mkdir -p "$(dirname "$user_settings")"
 printf '[General]\nAutoUnload=0\nLAN=1\n' >"$user_settings"
 
-serve_month() {
-  MONTH_MB=$1 bash "$E2E_TOOLS/demo/make-page.sh" >"$SITE_DIR/www/logs/traffic.html"
-}
-
 # end_program: a termination request, as at logout; the program ends
 # cleanly.
 end_program() {
