@@ -12,7 +12,8 @@
 #                  refuses to run as root: started by root, it runs as the
 #                  unprivileged user zevur-testbed (made when missing), with a
 #                  home and runtime folder of its own; COMMAND and the panel
-#                  stay with the caller
+#                  stay with the caller. The panel's tray lives on the
+#                  session bus, so it needs one (not with --no-bus)
 #   --no-tray      start no panel (a test starts its own tray host later)
 #   --no-wm        start no window manager (X11)
 #   --no-bus       no session bus at all (so no secret store answers)
