@@ -3,9 +3,11 @@
 #include "common/messageboxes.h"
 #include "desktop/autostartentry.h"
 #include "desktop/connectionmonitor.h"
+#include "desktop/buildsettings.h"
 #include "desktop/desktopservicesopener.h"
 #include "desktop/onlinehelp.h"
 #include "desktop/terminationwatcher.h"
+#include "desktop/trayhost.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "common/qtgermantexts.h"
@@ -43,7 +45,7 @@ int main(int argc, char *argv[])
     // program's desktop entry.
     QCoreApplication::setOrganizationName(kSettingsApplicationName);
     QCoreApplication::setApplicationName(kProgramTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("zevur-ezaz"));
+    QGuiApplication::setDesktopFileName(kDesktopEntryName);
     // The main window hides to the tray and the About dialog may outlive it:
     // the controller says when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -57,6 +59,7 @@ int main(int argc, char *argv[])
     const std::unique_ptr<ConnectionMonitor> connection = CreatePlatformConnectionMonitor();
     const std::unique_ptr<AutostartEntry> autostartEntry = CreatePlatformAutostartEntry();
     DesktopServicesOpener opener;
+    const std::unique_ptr<TrayHost> trayHost = CreatePlatformTrayHost();
     AppSettings settings;
     AppState state;
 
@@ -72,6 +75,7 @@ int main(int argc, char *argv[])
                                         .autostartEntry = *autostartEntry,
                                         .opener = opener,
                                         .settings = settings,
+                                        .trayHost = *trayHost,
                                         .programDirectory = programDirectory,
                                         .userConfigDirectory = UserConfigDirectory(),
                                         .installedDataDirectory =

@@ -13,12 +13,15 @@
 set -euo pipefail
 
 declare -A groups=(
+  # compiler, CMake, Qt headers; libxcb for watching the X11 tray on Qt's
+  # connection to the display; libgcrypt for the secret store's encrypted
+  # session
   [build]="cmake ninja-build g++ ccache
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libgcrypt20-dev"
-  # fonts for the window, the secret store, the Qt platform plugins, Qt's own
-  # German texts (buttons, context menus)
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libxcb1-dev libgcrypt20-dev"
+  # fonts for the window, the secret store, the Qt platform plugins (X11 and
+  # Wayland), Qt's own German texts (buttons, context menus)
   [run]="fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
-    qt6-qpa-plugins qt6-translations-l10n"
+    qt6-qpa-plugins qt6-wayland qt6-translations-l10n"
   # nginx with basic authentication (htpasswd)
   [demo]="nginx apache2-utils"
   # local web servers, desktop test bed, desktop entry check, certificates for
@@ -26,10 +29,12 @@ declare -A groups=(
   # rules; the readers of the autostart entry (GLib's launcher gio, the
   # systemd autostart generator); for the end-to-end suites a window manager
   # that sends close requests, wmctrl to ask it, ip and unshare for a network
-  # of their own
+  # of their own; the Wayland test bed: a headless compositor, a panel with a
+  # StatusNotifier tray, screenshots, jq to read the compositor's window tree
+  # (busctl, from systemd, asks the tray over the session bus)
   [test]="nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
     desktop-file-utils libsecret-tools openssl prometheus libglib2.0-bin systemd
-    openbox wmctrl iproute2 util-linux"
+    openbox wmctrl iproute2 util-linux sway waybar grim qt6-wayland jq"
   # libFuzzer and the sanitizer runtimes of clang, readable sanitizer stacks
   [fuzz]="clang libclang-rt-14-dev llvm"
   # wine64 runs 64-bit programs; wine gives the "wine" launcher

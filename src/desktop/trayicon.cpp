@@ -1,5 +1,7 @@
 #include "desktop/trayicon.h"
 
+#include "desktop/trayhost.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QWidget>
@@ -53,45 +55,70 @@ QPixmap MarkedPixmap(const QIcon &icon, int size, const QColor &colour)
 
 } // namespace
 
-TrayIcon::TrayIcon(std::function<bool()> trayAvailable, QObject *parent)
+TrayIcon::TrayIcon(TrayHost &host, QObject *parent)
     : QObject(parent)
-    , m_trayAvailable(trayAvailable ? std::move(trayAvailable)
-                                    : [] { return QSystemTrayIcon::isSystemTrayAvailable(); })
+    , m_host(host)
 {
+    connect(&m_host, &TrayHost::appeared, this, &TrayIcon::onHostAppeared);
 }
 
 TrayIcon::~TrayIcon() = default;
 
-// Shown even when no notification area exists yet: Qt docks a visible icon
-// as soon as one appears (a panel started after the program at login).
 void TrayIcon::TrayAdd(int iconNumber, const QIcon &icon, const QString &tip)
 {
-    if (m_icons.count(iconNumber) != 0)
+    if (m_entries.count(iconNumber) != 0)
         return;
-    auto trayIcon = std::make_unique<QSystemTrayIcon>(icon);
-    trayIcon->setToolTip(TrayTip(tip));
-    connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
-    trayIcon->show();
-    m_icons.emplace(iconNumber, std::move(trayIcon));
+    Entry &entry = m_entries[iconNumber];
+    entry.icon = icon;
+    entry.tip = TrayTip(tip);
+    if (m_host.present())
+        make(entry);
 }
 
 void TrayIcon::TrayRemove(int iconNumber)
 {
-    const auto found = m_icons.find(iconNumber);
-    if (found == m_icons.end())
+    const auto found = m_entries.find(iconNumber);
+    if (found == m_entries.end())
         return;
-    found->second->hide();
-    m_icons.erase(found);
+    if (found->second.made)
+        found->second.made->hide();
+    m_entries.erase(found);
 }
 
 void TrayIcon::showState(int iconNumber, const QIcon &icon, TrafficLevel level,
                          const QString &tip)
 {
-    QSystemTrayIcon *trayIcon = this->icon(iconNumber);
-    if (!trayIcon)
+    const auto found = m_entries.find(iconNumber);
+    if (found == m_entries.end())
         return;
-    trayIcon->setIcon(StateIcon(icon, level));
-    trayIcon->setToolTip(tip);
+    Entry &entry = found->second;
+    entry.icon = StateIcon(icon, level);
+    entry.tip = tip;
+    if (entry.made) {
+        entry.made->setIcon(entry.icon);
+        entry.made->setToolTip(entry.tip);
+    }
+}
+
+// Once made, Qt's icon finds its way back by itself when the panel starts
+// again.
+void TrayIcon::make(Entry &entry)
+{
+    entry.made = std::make_unique<QSystemTrayIcon>(entry.icon);
+    entry.made->setToolTip(entry.tip);
+    connect(entry.made.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    entry.made->show();
+}
+
+void TrayIcon::onHostAppeared()
+{
+    for (auto &[number, entry] : m_entries) {
+        if (!entry.made)
+            make(entry);
+    }
+    if (m_waitingWindow && trayVisible())
+        m_waitingWindow->hide();
+    m_waitingWindow.clear();
 }
 
 QIcon TrayIcon::StateIcon(const QIcon &icon, TrafficLevel level)
@@ -111,27 +138,35 @@ QString TrayIcon::TrayTip(const QString &tip)
 
 bool TrayIcon::trayVisible() const
 {
-    if (!m_trayAvailable())
+    if (!m_host.present())
         return false;
-    for (const auto &[number, trayIcon] : m_icons) {
-        if (trayIcon->isVisible())
+    for (const auto &[number, entry] : m_entries) {
+        if (entry.made && entry.made->isVisible())
             return true;
     }
     return false;
 }
 
-void TrayIcon::hideOrMinimize(QWidget &window) const
+void TrayIcon::hideOrMinimize(QWidget &window)
 {
-    if (trayVisible())
+    if (trayVisible()) {
         window.hide();
-    else
-        window.showMinimized();
+        m_waitingWindow.clear();
+        return;
+    }
+    window.showMinimized();
+    m_waitingWindow = &window;
+}
+
+void TrayIcon::windowBroughtBack()
+{
+    m_waitingWindow.clear();
 }
 
 QSystemTrayIcon *TrayIcon::icon(int iconNumber) const
 {
-    const auto found = m_icons.find(iconNumber);
-    return found == m_icons.end() ? nullptr : found->second.get();
+    const auto found = m_entries.find(iconNumber);
+    return found == m_entries.end() ? nullptr : found->second.made.get();
 }
 
 // Trigger and Context are the presses of the left and the right button; the

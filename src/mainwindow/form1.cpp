@@ -393,12 +393,14 @@ bool Form1::isUnloaded() const
     return m_unloaded;
 }
 
-// The window system's close (close box, system menu, Alt+F4) arrives as a
-// spontaneous event; a close() from code counts as closed by the program.
+// The program closes the window only through Unload(), so any other close
+// is the user's (close box, system menu, Alt+F4). On X11 it arrives as a
+// spontaneous event; Qt's Wayland plugin passes the compositor's request
+// on as a close() from code.
 void Form1::closeEvent(QCloseEvent *event)
 {
     if (!m_unloaded) {
-        if (queryUnloadCancels(event->spontaneous() ? UserClose : ClosedByProgram)) {
+        if (queryUnloadCancels(UserClose)) {
             event->ignore();
             return;
         }

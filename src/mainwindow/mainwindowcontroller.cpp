@@ -55,7 +55,7 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_boxes(m_seams.boxes)
     , m_inet(new InetCtrl(this))
     , m_cycle(new CheckCycle(*m_inet, m_state.LimitWarningShown, this))
-    , m_tray(new TrayIcon(m_seams.trayAvailable, this))
+    , m_tray(new TrayIcon(m_seams.trayHost, this))
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
     , m_autostart(std::make_unique<Autostart>(m_seams.autostartEntry, m_boxes, m_seams.exePath))
@@ -93,7 +93,10 @@ void MainWindowController::connectForm()
     connect(&m_form, &Form1::UsingLANChkClick, this, &MainWindowController::UsingLANChkClick);
     connect(&m_form, &Form1::ProxyChkClick, this, &MainWindowController::ProxyChkClick);
     connect(&m_form, &Form1::Image1Click, this, &MainWindowController::Image1Click);
-    connect(&m_form, &Form1::Restored, this, [this] { m_state.AutoStartMode = false; });
+    connect(&m_form, &Form1::Restored, this, [this] {
+        m_state.AutoStartMode = false;
+        m_tray->windowBroughtBack();
+    });
     m_form.setQueryUnload([this](int reason) { return QueryUnload(reason); });
 }
 
@@ -533,6 +536,7 @@ void MainWindowController::takePassword(const QString &text, const QString &stat
 void MainWindowController::showMainWindow()
 {
     ShowMainWindow(m_form, [this] { m_state.AutoStartMode = false; });
+    m_tray->windowBroughtBack();
 }
 
 bool MainWindowController::passwordPending() const

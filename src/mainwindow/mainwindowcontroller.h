@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +27,7 @@ class MessageBoxes;
 class PasswordLoader;
 class SecretStore;
 class ShellOpener;
+class TrayHost;
 class TrayIcon;
 struct AppState;
 
@@ -41,12 +41,12 @@ struct MainWindowSeams {
     AutostartEntry &autostartEntry;
     ShellOpener &opener;
     AppSettings &settings;          // the per-user settings store
+    TrayHost &trayHost;             // the desktop's notification area
     QString programDirectory;       // AppDirectory(): the INI file and the help beside the program
     QString userConfigDirectory;    // UserConfigDirectory(): the INI file when the above is read-only
     QString installedDataDirectory; // InstalledDataDirectory(): the help of an installed program
     QString exePath;                // ExePath(): what the autostart entry starts
     QString commandLine;            // the arguments after the program's name, joined by blanks
-    std::function<bool()> trayAvailable = {}; // empty: the desktop is asked
 };
 
 // The behaviour of the main window Form1: the start-up sequence, the command

@@ -1,6 +1,7 @@
 #include "common/appstate.h"
 #include "desktop/showmainwindow.h"
 #include "desktop/trayicon.h"
+#include "support/scriptedtrayhost.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -57,7 +58,9 @@ private slots:
     void removedIconIsGone();
     void hideOrMinimize_data();
     void hideOrMinimize();
-    void noTrayOnOffscreenMinimizes();
+    void iconWaitsForTray();
+    void waitingWindowMovesToTray_data();
+    void waitingWindowMovesToTray();
     void showMainWindowRestoresMinimized();
     void stateIcon_data();
     void stateIcon();
@@ -86,7 +89,8 @@ void TestTrayIcon::activation()
     AppState state;
     state.AutoStartMode = true;
     QWidget form1;
-    TrayIcon tray;
+    ScriptedTrayHost host;
+    TrayIcon tray(host);
     QObject::connect(&tray, &TrayIcon::pressed, [&] {
         ShowMainWindow(form1, [&] { state.AutoStartMode = false; });
     });
@@ -102,7 +106,8 @@ void TestTrayIcon::activation()
 
 void TestTrayIcon::noContextMenu()
 {
-    TrayIcon tray;
+    ScriptedTrayHost host;
+    TrayIcon tray(host);
     tray.TrayAdd(0, testIcon(), kProgramTip);
     QVERIFY(tray.icon(0));
     QCOMPARE(tray.icon(0)->contextMenu(), nullptr);
@@ -124,7 +129,8 @@ void TestTrayIcon::tip()
 {
     QFETCH(QString, tip);
     QFETCH(QString, shown);
-    TrayIcon tray;
+    ScriptedTrayHost host;
+    TrayIcon tray(host);
     tray.TrayAdd(0, testIcon(), tip);
     QVERIFY(tray.icon(0));
     QCOMPARE(tray.icon(0)->toolTip(), shown);
@@ -132,7 +138,8 @@ void TestTrayIcon::tip()
 
 void TestTrayIcon::removedIconIsGone()
 {
-    TrayIcon tray([] { return true; });
+    ScriptedTrayHost host;
+    TrayIcon tray(host);
     tray.TrayAdd(0, testIcon(), kProgramTip);
     QVERIFY(tray.trayVisible());
     tray.TrayRemove(0);
@@ -159,7 +166,8 @@ void TestTrayIcon::hideOrMinimize()
     QFETCH(bool, iconAdded);
     QFETCH(bool, hidden);
 
-    TrayIcon tray([=] { return trayAvailable; });
+    ScriptedTrayHost host(trayAvailable);
+    TrayIcon tray(host);
     if (iconAdded)
         tray.TrayAdd(0, testIcon(), kProgramTip);
     QWidget form1;
@@ -171,18 +179,68 @@ void TestTrayIcon::hideOrMinimize()
     QCOMPARE(form1.isMinimized(), !hidden);
 }
 
-// The offscreen platform has no notification area, like a desktop without one.
-void TestTrayIcon::noTrayOnOffscreenMinimizes()
+// Qt settles on one kind of tray when its first icon is made: none is made
+// before a notification area is there. The icon then comes with the state
+// given meanwhile.
+void TestTrayIcon::iconWaitsForTray()
 {
-    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    TrayIcon tray;
-    tray.TrayAdd(0, testIcon(), kProgramTip);
+    ScriptedTrayHost host(false);
+    TrayIcon tray(host);
+    tray.TrayAdd(0, plainIcon(), kProgramTip);
+    QCOMPARE(tray.icon(0), nullptr);
     QVERIFY(!tray.trayVisible());
+    const QString tip = QStringLiteral("Zevur-Ezaz: 950 MB von 1000 MB (95 %)");
+    tray.showState(0, plainIcon(), TrafficLevel::NearLimit, tip);
 
+    host.setPresent(true);
+
+    QSystemTrayIcon *icon = tray.icon(0);
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(tray.trayVisible());
+    QCOMPARE(icon->toolTip(), tip);
+    QCOMPARE(colourName(icon->icon().pixmap(24).toImage().pixel(18, 18)),
+             QStringLiteral("amber"));
+    host.setPresent(false);
+    QVERIFY(!tray.trayVisible());
+    host.setPresent(true);
+    QCOMPARE(tray.icon(0), icon);
+}
+
+// The window minimized for want of a tray moves into the first one that
+// appears, but not once the user has it back, nor when there is no icon to
+// come back by.
+void TestTrayIcon::waitingWindowMovesToTray_data()
+{
+    QTest::addColumn<bool>("broughtBack");
+    QTest::addColumn<bool>("iconRemoved");
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("waiting") << false << false << true;
+    QTest::newRow("brought back") << true << false << false;
+    QTest::newRow("icon removed") << false << true << false;
+}
+
+void TestTrayIcon::waitingWindowMovesToTray()
+{
+    QFETCH(bool, broughtBack);
+    QFETCH(bool, iconRemoved);
+    QFETCH(bool, hidden);
+
+    ScriptedTrayHost host(false);
+    TrayIcon tray(host);
+    tray.TrayAdd(0, testIcon(), kProgramTip);
     QWidget form1;
     tray.hideOrMinimize(form1);
     QVERIFY(form1.isVisible());
-    QVERIFY(form1.isMinimized());
+    if (broughtBack)
+        tray.windowBroughtBack();
+    if (iconRemoved)
+        tray.TrayRemove(0);
+
+    host.setPresent(true);
+
+    QCOMPARE(form1.isVisible(), !hidden);
 }
 
 void TestTrayIcon::showMainWindowRestoresMinimized()
@@ -233,7 +291,8 @@ void TestTrayIcon::stateIcon()
 // its lines, beyond the 63 characters of the start-up tip.
 void TestTrayIcon::stateReplacesStartTip()
 {
-    TrayIcon tray;
+    ScriptedTrayHost host;
+    TrayIcon tray(host);
     tray.showState(0, plainIcon(), TrafficLevel::OverLimit, QStringLiteral("no icon yet"));
     tray.TrayAdd(0, plainIcon(), kProgramTip);
     QCOMPARE(tray.icon(0)->toolTip(), kProgramTip);

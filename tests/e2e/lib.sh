@@ -33,7 +33,8 @@ e2e_begin() {
   E2E_WORK=$TESTBED_DIR/e2e
   mkdir -p "$E2E_WORK"
   trap e2e_end EXIT
-  [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run the suite through tools/desktop-testbed.sh" >&2; exit 1; }
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
+    { echo "no display: run the suite through tools/desktop-testbed.sh" >&2; exit 1; }
 }
 
 e2e_end() {
@@ -57,7 +58,12 @@ e2e_end() {
 e2e_keep_artifacts() {
   local name
   name=$(printf '%02d-%s' "$e2e_step_number" "$(echo "$e2e_step_name" | tr -c 'A-Za-z0-9\n' '-' | cut -c1-50)")
-  import -window root "$E2E_ARTIFACTS/$name-screen.png" 2>/dev/null || true
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    grim "$E2E_ARTIFACTS/$name-screen.png" 2>/dev/null || true
+    swaymsg -t get_tree >"$E2E_ARTIFACTS/$name-windows.json" 2>/dev/null || true
+  else
+    import -window root "$E2E_ARTIFACTS/$name-screen.png" 2>/dev/null || true
+  fi
   cp "$E2E_WORK"/*.log "$E2E_ARTIFACTS/" 2>/dev/null || true
   for i in "${e2e_sites[@]}"; do
     cp "$i/access.log" "$E2E_ARTIFACTS/access.log" 2>/dev/null || true
@@ -116,6 +122,12 @@ start_site() {
   e2e_sites+=("$SITE_DIR")
   bash "$E2E_TOOLS/statistics-server.sh" start "$SITE_DIR" "$SITE_PORT" "$2" "$3" >/dev/null
   : >"$SITE_DIR/access.log"
+}
+
+# serve_month MB: the site's page now gives MB (German notation, "912,40")
+# for the current month, the months before it from `date` as the demo has.
+serve_month() {
+  MONTH_MB=$1 bash "$E2E_TOOLS/demo/make-page.sh" >"$SITE_DIR/www/logs/traffic.html"
 }
 
 # Requests that got the page with this user's credentials. The credentials go
@@ -359,4 +371,113 @@ stored_secret() {
   id=$(tr -d '\r' <"$1" | sed -n 's/^PasswordEntry=//Ip')
   [ -n "$id" ] || return 1
   secret-tool lookup server Zevur-Ezaz user "password-id:$id"
+}
+
+# --- On the Wayland test bed (tools/desktop-testbed.sh --wayland) ---
+
+# start_panel: waybar with its StatusNotifier tray, as the test bed
+# configures it; true once its host is registered with its watcher. The id
+# is in $panel_pid, the time its watcher first answered on the bus in
+# $panel_since_ms (milliseconds since the epoch).
+start_panel() {
+  local deadline
+  spawn waybar waybar -c "$TESTBED_WAYBAR_CONFIG"
+  panel_pid=$spawned
+  deadline=$(($(date +%s%3N) + 10000))
+  until watcher_property RegisteredStatusNotifierItems >/dev/null; do
+    [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+  panel_since_ms=$(date +%s%3N)
+  wait_for 10 host_registered
+}
+
+# stop_panel: ends it; true once its watcher has left the bus.
+stop_panel() {
+  kill "$panel_pid" 2>/dev/null || true
+  wait "$panel_pid" 2>/dev/null || true
+  wait_for 10 eval '! watcher_property IsStatusNotifierHostRegistered'
+}
+
+watcher_property() {
+  busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.kde.StatusNotifierWatcher "$1" 2>/dev/null
+}
+
+host_registered() {
+  [ "$(watcher_property IsStatusNotifierHostRegistered)" = "b true" ]
+}
+
+# item_of PID: the bus name of the item registered with the watcher that
+# belongs to process PID.
+item_of() {
+  local entry service
+  for entry in $(watcher_property RegisteredStatusNotifierItems | grep -o '"[^"]*"' | tr -d '"'); do
+    service=${entry%%/*}
+    [ "$(busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus \
+      GetConnectionUnixProcessID s "$service" 2>/dev/null)" = "u $1" ] &&
+      { echo "$service"; return 0; }
+  done
+  return 1
+}
+
+# item_property ITEM NAME: as busctl prints it ('s "Zevur-Ezaz"').
+item_property() {
+  busctl --user get-property "$1" /StatusNotifierItem org.kde.StatusNotifierItem "$2" 2>/dev/null
+}
+
+# item_call ITEM METHOD SIGNATURE ARG...: what the panel does on a click.
+item_call() {
+  local item=$1 method=$2
+  shift 2
+  busctl --user call "$item" /StatusNotifierItem org.kde.StatusNotifierItem "$method" "$@"
+}
+
+# item_registered_within MS PID [SINCE_MS]: true when PID's item is
+# registered within MS milliseconds from SINCE_MS (default: now); the time
+# it took is in $registered_after_ms.
+item_registered_within() {
+  local limit=$1 pid=$2 since=${3:-$(date +%s%3N)} now
+  while :; do
+    now=$(date +%s%3N)
+    item_of "$pid" >/dev/null && { registered_after_ms=$((now - since)); return 0; }
+    [ $((now - since)) -lt "$limit" ] || return 1
+    sleep 0.05
+  done
+}
+
+# sway_windows PID: the program's windows that sway shows, one
+# "app_id<TAB>title" line each (a hidden window has no surface at all).
+sway_windows() {
+  swaymsg -t get_tree | jq -r --argjson pid "$1" \
+    '.. | objects | select(.pid? == $pid and .visible == true) | "\(.app_id)\t\(.name)"'
+}
+
+sway_shows() {
+  [ -n "$(sway_windows "$1")" ]
+}
+
+sway_shows_titled() {
+  sway_windows "$1" | cut -f2 | grep -qx -- "$2"
+}
+
+# bar_colour: the colour of the tray's state mark a person would see in a
+# screenshot of the panel: green, amber, red, or other when no mark shows.
+# Counts the pixels of each mark colour; the icon's own few warm pixels at
+# its edges stay below the count a mark fills.
+bar_colour() {
+  grim -g "0,0 $(swaymsg -t get_outputs | jq -r '.[0].rect.width')x30" "$E2E_WORK/bar.png"
+  convert "$E2E_WORK/bar.png" -depth 8 txt:- | awk -F'[(,)]' 'NR > 1 {
+      r = $3; g = $4; b = $5
+      if (g > r + 60 && g > b + 60) n["green"]++
+      else if (r > 200 && g > 120 && g < 200 && b < 80) n["amber"]++
+      else if (r > 180 && g < 80 && b < 80) n["red"]++
+    }
+    END { best = "other"; most = 40
+          for (c in n) if (n[c] > most) { best = c; most = n[c] }
+          print best }'
+}
+
+bar_shows() {
+  [ "$(bar_colour)" = "$1" ]
 }

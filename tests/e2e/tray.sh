@@ -2,8 +2,9 @@
 # The tray icon on a desktop whose panel starts after the program, as at a
 # login where the program is quicker than the panel: with no notification
 # area "&OK" minimizes the window instead of hiding it out of reach; once the
-# panel is there the icon docks by itself, a click on it brings the window
-# back, and from then on "&OK" hides the window to the tray.
+# panel is there the icon docks by itself and the minimized window moves
+# into the tray, a click on the icon brings the window back, and from then
+# on "&OK" hides the window to the tray.
 #
 #   tools/desktop-testbed.sh --no-tray -- bash tests/e2e/tray.sh [ARTIFACT_DIR]
 source "$(dirname "$0")/lib.sh"
@@ -25,9 +26,11 @@ click_in "$main" "${ok_button[@]}"
 wait_for 10 is_minimized "$main" ||
   fail "the window is not minimized (map state $(map_state "$main"), $(wm_state "$main"))"
 
-step "a panel started now gets the icon"
+step "a panel started now gets the icon, and the minimized window moves there"
 spawn tint2 tint2
 wait_for 20 find_tray_icon || fail "the icon did not dock in the panel started later"
+wait_for 10 is_withdrawn "$main" ||
+  fail "the window did not move into the tray (map state $(map_state "$main"), $(wm_state "$main"))"
 
 step "a click on the icon brings the window back"
 click_center "$(find_tray_icon)"

@@ -18,11 +18,6 @@ start_site site "$login" "$password"
 program=$(install_copy "$E2E_WORK/app")
 "$ZEVUR_SETTINGS_TOOL" "$E2E_WORK/app/Zevur-Ezaz.ini" "127.0.0.1:$SITE_PORT" "$limit" "$login" "$password"
 
-# serve_month MB: the page with MB (German notation) for the current month.
-serve_month() {
-  MONTH_MB=$1 bash "$E2E_TOOLS/demo/make-page.sh" >"$SITE_DIR/www/logs/traffic.html"
-}
-
 # The colour a person would name at the middle of the icon's state mark (its
 # lower right part): green, amber, red, or other for anything else.
 tray_colour() {

@@ -14,6 +14,7 @@
 #include "support/recordingmessageboxes.h"
 #include "support/recordingshellopener.h"
 #include "support/scriptedconnectionmonitor.h"
+#include "support/scriptedtrayhost.h"
 #include "support/storeanswers.h"
 #include "support/testhttpserver.h"
 
@@ -61,7 +62,7 @@ struct Program {
     RecordingShellOpener opener;
     std::unique_ptr<AppSettings> settings;
     QString commandLine;
-    bool trayAvailable = true;
+    ScriptedTrayHost trayHost;
 
     AppState state;
     std::unique_ptr<Form1> form;
@@ -100,12 +101,12 @@ struct Program {
                 .autostartEntry = *autostartStore,
                 .opener = opener,
                 .settings = *settings,
+                .trayHost = trayHost,
                 .programDirectory = programDirectory,
                 .userConfigDirectory = userConfigDirectory,
                 .installedDataDirectory = dir.filePath(QStringLiteral("share")) + u'/',
                 .exePath = programDirectory + QStringLiteral("zevur-ezaz"),
                 .commandLine = commandLine,
-                .trayAvailable = [this] { return trayAvailable; },
             });
         ended = std::make_unique<QSignalSpy>(controller.get(), &MainWindowController::programEnded);
         const MainWindowController::StartResult result = controller->Load();

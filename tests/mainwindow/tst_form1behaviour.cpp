@@ -116,6 +116,8 @@ private slots:
     void autostopWaitsForWarning();
     void trayPressShowsWindow();
     void restoringWithoutTrayEndsAutostartMode();
+    void trayAppearingLater_data();
+    void trayAppearingLater();
     void pendingPasswordAtLogon_data();
     void pendingPasswordAtLogon();
 
@@ -525,7 +527,7 @@ void TestForm1Behaviour::okAndCloseBoxHide()
     QFETCH(bool, trayAvailable);
 
     Program program;
-    program.trayAvailable = trayAvailable;
+    program.trayHost.setPresent(trayAvailable);
     program.start();
     Form1 &form = *program.form;
 
@@ -539,7 +541,7 @@ void TestForm1Behaviour::okAndCloseBoxHide()
     QCOMPARE(form.isMinimized(), !trayAvailable);
     QCOMPARE(program.ended->count(), 0);
     QVERIFY(program.boxes.shown.isEmpty());
-    QVERIFY(program.controller->trayIcon().icon(0));
+    QCOMPARE(program.controller->trayIcon().icon(0) != nullptr, trayAvailable);
 }
 
 void TestForm1Behaviour::helpButtonOpensHelpFile()
@@ -1214,7 +1216,7 @@ void TestForm1Behaviour::restoringWithoutTrayEndsAutostartMode()
 {
     Site site;
     Program program;
-    program.trayAvailable = false;
+    program.trayHost.setPresent(false);
     program.connection.online = false;
     startInAutostartMode(program, site);
     QVERIFY(program.form->isMinimized());
@@ -1222,6 +1224,37 @@ void TestForm1Behaviour::restoringWithoutTrayEndsAutostartMode()
     program.form->showNormal();
 
     QVERIFY(!program.state.AutoStartMode);
+}
+
+// A panel that starts after the program (at logon) gets the icon, and the
+// window waiting minimized for it moves there, unless the user has opened
+// it meanwhile.
+void TestForm1Behaviour::trayAppearingLater_data()
+{
+    QTest::addColumn<bool>("restoredFirst");
+
+    QTest::newRow("waiting: moves to the tray") << false;
+    QTest::newRow("restored from the taskbar: stays") << true;
+}
+
+void TestForm1Behaviour::trayAppearingLater()
+{
+    QFETCH(bool, restoredFirst);
+
+    Site site;
+    Program program;
+    program.trayHost.setPresent(false);
+    program.connection.online = false;
+    startInAutostartMode(program, site);
+    QCOMPARE(program.controller->trayIcon().icon(0), nullptr);
+    if (restoredFirst)
+        program.form->showNormal();
+
+    program.trayHost.setPresent(true);
+
+    QVERIFY(program.controller->trayIcon().icon(0));
+    QCOMPARE(program.form->isVisible(), restoredFirst);
+    QCOMPARE(program.state.AutoStartMode, !restoredFirst);
 }
 
 void TestForm1Behaviour::endWithRunningTransfer_data()

@@ -875,25 +875,35 @@ void TestForm1Layout::ticker()
     QVERIFY(!m_form->Ticker()->isActive());
 }
 
+// How a close request reaches the window.
+enum class CloseBy {
+    X11,     // the window system's close box: a spontaneous close event
+    Wayland, // the compositor's: Qt's Wayland plugin passes it on as close()
+    Program, // Unload() by the program
+};
+Q_DECLARE_METATYPE(CloseBy)
+
 void TestForm1Layout::closeRequest_data()
 {
-    QTest::addColumn<bool>("userClose"); // else Unload() by the program
+    QTest::addColumn<CloseBy>("closeBy");
     QTest::addColumn<bool>("withHook");
     QTest::addColumn<bool>("cancel");    // the hook's answer
     QTest::addColumn<bool>("unloaded");
     QTest::addColumn<bool>("visible");
 
-    QTest::newRow("user close, no hook: hides") << true << false << false << false << false;
-    QTest::newRow("user close, hook cancels") << true << true << true << false << true;
-    QTest::newRow("user close, hook lets it go") << true << true << false << true << false;
-    QTest::newRow("program, no hook") << false << false << false << true << false;
-    QTest::newRow("program, hook cancels") << false << true << true << false << true;
-    QTest::newRow("program, hook lets it go") << false << true << false << true << false;
+    QTest::newRow("user close, no hook: hides") << CloseBy::X11 << false << false << false << false;
+    QTest::newRow("user close, hook cancels") << CloseBy::X11 << true << true << false << true;
+    QTest::newRow("user close, hook lets it go") << CloseBy::X11 << true << false << true << false;
+    QTest::newRow("Wayland close, no hook: hides") << CloseBy::Wayland << false << false << false << false;
+    QTest::newRow("Wayland close, hook cancels") << CloseBy::Wayland << true << true << false << true;
+    QTest::newRow("program, no hook") << CloseBy::Program << false << false << true << false;
+    QTest::newRow("program, hook cancels") << CloseBy::Program << true << true << false << true;
+    QTest::newRow("program, hook lets it go") << CloseBy::Program << true << false << true << false;
 }
 
 void TestForm1Layout::closeRequest()
 {
-    QFETCH(bool, userClose);
+    QFETCH(CloseBy, closeBy);
     QFETCH(bool, withHook);
     QFETCH(bool, cancel);
     QFETCH(bool, unloaded);
@@ -907,21 +917,28 @@ void TestForm1Layout::closeRequest()
         });
     showActive();
     QSignalSpy unloading(m_form.get(), &Form1::Unloading);
-    if (userClose) {
-        // The window system's close box arrives as a spontaneous event.
+    switch (closeBy) {
+    case CloseBy::X11: {
         QCloseEvent event;
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(m_form.get(), &event); // sendEvent() would clear the flag
         if (event.isAccepted())
             m_form->hide(); // what Qt does with an accepted close of a window
-    } else {
+        break;
+    }
+    case CloseBy::Wayland:
+        m_form->close();
+        break;
+    case CloseBy::Program:
         QCOMPARE(m_form->Unload(), unloaded);
+        break;
     }
     QCOMPARE(m_form->isUnloaded(), unloaded);
     QCOMPARE(unloading.count(), unloaded ? 1 : 0);
     QCOMPARE(m_form->isVisible(), visible);
     if (withHook)
-        QCOMPARE(reasons, QList<int>{userClose ? Form1::UserClose : Form1::ClosedByProgram});
+        QCOMPARE(reasons, QList<int>{closeBy == CloseBy::Program ? Form1::ClosedByProgram
+                                                                 : Form1::UserClose});
 }
 
 QTEST_MAIN(TestForm1Layout)
