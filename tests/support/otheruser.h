@@ -64,13 +64,14 @@ inline int shellAsNobody(const QString &command)
     return shell.exitCode();
 }
 
-// Who /proc shows as the owner of a running process: the process's user,
-// or root for a process that is not dumpable (no core dump, no ptrace by
-// its own user).
+// Who /proc shows as the owner of a running process's files: the process's
+// user, or root for a process that is not dumpable (no core dump, no ptrace
+// by its own user).
 inline uid_t procOwner(qint64 pid)
 {
     struct stat status {};
-    if (::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &status) != 0)
+    const QByteArray file = "/proc/" + QByteArray::number(pid) + "/status";
+    if (::stat(file.constData(), &status) != 0)
         return uid_t(-1);
     return status.st_uid;
 }
