@@ -129,6 +129,7 @@ signals:
 
 private:
     void connectForm();
+    void showSettingsFileNotice(const QString &folderNotice);
     void loadFields();
     void loadPassword();
     void takePassword(const QString &text, const QString &statusText);
