@@ -74,7 +74,7 @@ private:
         if (std::exchange(m_fileLookedAt, true))
             return;
         const IniStore::FileState state = m_ini.IniFileState(m_store.IniPath());
-        if (state == IniStore::FileState::Usable || state == IniStore::FileState::Missing)
+        if (!IniStore::LeftAlone(state))
             return;
         m_err.write((kIniFileUnusedText.toString().arg(m_store.IniPath(),
                                                         IniStore::FileStateText(state))

@@ -139,7 +139,7 @@ MainWindowController::StartResult MainWindowController::Load()
 void MainWindowController::showSettingsFileNotice(const QString &folderNotice)
 {
     const IniStore::FileState state = m_ini->IniFileState(m_state.IniPath);
-    if (state != IniStore::FileState::Usable && state != IniStore::FileState::Missing) {
+    if (IniStore::LeftAlone(state)) {
         m_cycle->ShowStatus(kIniFileUnusedText.toString().arg(
             QDir::toNativeSeparators(m_state.IniPath), IniStore::FileStateText(state)));
     } else if (!folderNotice.isEmpty()) {

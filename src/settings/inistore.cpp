@@ -51,11 +51,6 @@ IniStore::FileState stateOf(OwnFile::Status status)
     return State::Unreadable;
 }
 
-bool isWritable(IniStore::FileState state)
-{
-    return state == IniStore::FileState::Usable || state == IniStore::FileState::Missing;
-}
-
 // A new file is for its owner only; an existing one keeps its mode unless it
 // holds the scrambled password, which anyone could unscramble.
 QFileDevice::Permissions modeFor(const QString &file, const IniDocument &document)
@@ -170,7 +165,7 @@ template <typename Edit>
 bool IniStore::rewrite(const QString &path, Edit edit)
 {
     const Reading &first = reading(path);
-    if (!isWritable(first.state))
+    if (LeftAlone(first.state))
         return false;
     OwnFile now = ReadOwnFile(path, kMaxFileBytes);
     if (stateOf(now.status) != first.state || now.identity != first.identity)

@@ -66,6 +66,11 @@ public:
     // How file stood when this object read it (reading it now unless it is
     // the file read last).
     FileState IniFileState(const QString &file);
+    // A file is there but left alone: neither read nor written.
+    static bool LeftAlone(FileState state)
+    {
+        return state != FileState::Usable && state != FileState::Missing;
+    }
     // What is wrong with a file in that state, in German, to follow
     // "Die Einstellungsdatei ..." ("fehlt", "ist keine Datei", ...); empty
     // for Usable.

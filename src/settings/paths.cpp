@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
-
 #include <optional>
 
 #ifdef Q_OS_UNIX
