@@ -93,7 +93,7 @@ private:
 QString IniFileProblem(IniStore &ini, const QString &path)
 {
     const IniStore::FileState state = ini.IniFileState(path);
-    if (state == IniStore::FileState::Usable)
+    if (state == IniStore::FileState::Read)
         return {};
     return QStringLiteral("Die Einstellungsdatei von --ini ") + IniStore::FileStateText(state);
 }

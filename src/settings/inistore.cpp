@@ -29,28 +29,6 @@ bool isStorableName(const QString &section, const QString &key)
     return ToWindows1252(section).has_value() && ToWindows1252(key).has_value();
 }
 
-IniStore::FileState stateOf(OwnFile::Status status)
-{
-    using State = IniStore::FileState;
-    switch (status) {
-    case OwnFile::Status::Read:
-        return State::Usable;
-    case OwnFile::Status::Missing:
-        return State::Missing;
-    case OwnFile::Status::SymbolicLink:
-        return State::SymbolicLink;
-    case OwnFile::Status::NotAFile:
-        return State::NotAFile;
-    case OwnFile::Status::OtherOwner:
-        return State::OtherOwner;
-    case OwnFile::Status::TooLarge:
-        return State::TooLarge;
-    case OwnFile::Status::Unreadable:
-        break;
-    }
-    return State::Unreadable;
-}
-
 // A new file is for its owner only; an existing one keeps its mode unless it
 // holds the scrambled password, which anyone could unscramble.
 QFileDevice::Permissions modeFor(const QString &file, const IniDocument &document)
@@ -123,7 +101,7 @@ IniStore::FileState IniStore::IniFileState(const QString &file)
 QString IniStore::FileStateText(FileState state)
 {
     switch (state) {
-    case FileState::Usable:
+    case FileState::Read:
         break;
     case FileState::Missing:
         return QStringLiteral("fehlt");
@@ -152,7 +130,7 @@ const IniStore::Reading &IniStore::reading(const QString &path)
 {
     if (!m_reading || m_reading->path != path) {
         OwnFile file = ReadOwnFile(path, kMaxFileBytes);
-        m_reading = Reading{path, stateOf(file.status), IniDocument(file.content), file.identity};
+        m_reading = Reading{path, file.status, IniDocument(file.content), file.identity};
     }
     return *m_reading;
 }
@@ -168,12 +146,12 @@ bool IniStore::rewrite(const QString &path, Edit edit)
     if (LeftAlone(first.state))
         return false;
     OwnFile now = ReadOwnFile(path, kMaxFileBytes);
-    if (stateOf(now.status) != first.state || now.identity != first.identity)
+    if (now.status != first.state || now.identity != first.identity)
         return false;
     IniDocument document(now.content);
     if (!edit(document))
         return true;
-    if (first.state == FileState::Usable && document.content() == now.content) {
+    if (first.state == FileState::Read && document.content() == now.content) {
         const bool tightened = tightenUnchanged(path, document);
         m_reading->document = std::move(document);
         return tightened;
@@ -182,6 +160,6 @@ bool IniStore::rewrite(const QString &path, Edit edit)
     if (!MakePrivatePath(QFileInfo(path).absolutePath())
         || !ReplaceFile(path, document.content(), modeFor(path, document), nullptr, &written))
         return false;
-    m_reading = Reading{path, FileState::Usable, std::move(document), written};
+    m_reading = Reading{path, FileState::Read, std::move(document), written};
     return true;
 }

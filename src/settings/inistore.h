@@ -32,15 +32,9 @@ public:
     // read, so that it can neither fill the memory nor hold up the start.
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
-    enum class FileState {
-        Usable,       // read
-        Missing,      // not there yet: the first write makes it
-        SymbolicLink, // these are left alone
-        NotAFile,
-        OtherOwner,
-        TooLarge,
-        Unreadable,
-    };
+    // How a file stood when it was read: Read, Missing (the first write
+    // makes it) or one of the kinds that are left alone.
+    using FileState = OwnFile::Status;
 
     // The value of key in section of file, or defaultValue when the file,
     // the section or the key is missing or the file cannot be used.
@@ -69,11 +63,11 @@ public:
     // A file is there but left alone: neither read nor written.
     static bool LeftAlone(FileState state)
     {
-        return state != FileState::Usable && state != FileState::Missing;
+        return state != FileState::Read && state != FileState::Missing;
     }
     // What is wrong with a file in that state, in German, to follow
     // "Die Einstellungsdatei ..." ("fehlt", "ist keine Datei", ...); empty
-    // for Usable.
+    // for Read.
     static QString FileStateText(FileState state);
 
 private:

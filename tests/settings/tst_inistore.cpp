@@ -394,7 +394,7 @@ void TestIniStore::readOnce()
 
     QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("1"), {}, path()),
              QStringLiteral("EINS"));
-    QCOMPARE(ini.IniFileState(path()), IniStore::FileState::Usable);
+    QCOMPARE(ini.IniFileState(path()), IniStore::FileState::Read);
 }
 
 // A write goes only into the file that was read: one put in its place since
