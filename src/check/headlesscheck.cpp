@@ -76,8 +76,8 @@ private:
         const IniStore::FileState state = m_ini.IniFileState(m_store.IniPath());
         if (!IniStore::LeftAlone(state))
             return;
-        m_err.write((kIniFileUnusedText.toString().arg(m_store.IniPath(),
-                                                        IniStore::FileStateText(state))
+        m_err.write((kIniFileUnusedText.toString().arg(IniStore::FileStateText(state),
+                                                        m_store.IniPath())
                      + u'\n')
                         .toUtf8());
     }

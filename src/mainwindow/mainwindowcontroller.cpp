@@ -141,7 +141,7 @@ void MainWindowController::showSettingsFileNotice(const QString &folderNotice)
     const IniStore::FileState state = m_ini->IniFileState(m_state.IniPath);
     if (IniStore::LeftAlone(state)) {
         m_cycle->ShowStatus(kIniFileUnusedText.toString().arg(
-            QDir::toNativeSeparators(m_state.IniPath), IniStore::FileStateText(state)));
+            IniStore::FileStateText(state), QDir::toNativeSeparators(m_state.IniPath)));
     } else if (!folderNotice.isEmpty()) {
         m_cycle->ShowStatus(folderNotice);
     }

@@ -7,9 +7,10 @@
 #include <QStringView>
 #include <optional>
 
-// Said once at the start about a settings file that is left alone: %1 the
-// file, %2 what IniStore::FileStateText says of it.
-inline constexpr QStringView kIniFileUnusedText = u"Die Einstellungsdatei %1 %2 und bleibt unbenutzt";
+// Said once at the start about a settings file that is left alone: %1 what
+// IniStore::FileStateText says of it, %2 the file (last, as the status line
+// cuts a long text).
+inline constexpr QStringView kIniFileUnusedText = u"Die Einstellungsdatei %1 und bleibt unbenutzt: %2";
 
 // The INI file access of the program, with the semantics of the Windows
 // profile functions (see IniDocument). The file is 8-bit text in

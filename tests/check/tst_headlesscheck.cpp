@@ -805,9 +805,9 @@ void TestHeadlessCheck::ownSettingsFileIsFifo()
     QVERIFY(run.finished);
     QCOMPARE(run.out, QByteArray("TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: "
                                  "Domain-Name, Login)\n"));
-    QVERIFY2(run.err.contains(("Die Einstellungsdatei " + userFile
-                               + " ist keine Datei und bleibt unbenutzt\n")
-                                  .toUtf8()),
+    QVERIFY2(run.err.contains(
+                 ("Die Einstellungsdatei ist keine Datei und bleibt unbenutzt: " + userFile + "\n")
+                     .toUtf8()),
              run.err.constData());
     QCOMPARE(run.exitCode, 3);
 }

@@ -313,10 +313,10 @@ void TestForm1Behaviour::settingsFileNotice_data()
     // A FIFO beside the program does not count; the user's file is one too.
     QTest::newRow("FIFOs as settings files")
         << "fifo" << true
-        << QStringLiteral(" Die Einstellungsdatei %1 ist keine Datei und bleibt unbenutzt");
+        << QStringLiteral(" Die Einstellungsdatei ist keine Datei und bleibt unbenutzt: %1");
     QTest::newRow("settings file above 1 MiB")
         << "huge" << false
-        << QStringLiteral(" Die Einstellungsdatei %1 ist größer als 1048576 Bytes und bleibt unbenutzt");
+        << QStringLiteral(" Die Einstellungsdatei ist größer als 1048576 Bytes und bleibt unbenutzt: %1");
 }
 
 void TestForm1Behaviour::settingsFileNotice()
