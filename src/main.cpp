@@ -1,5 +1,6 @@
 #include "check/headlessdispatch.h"
 #include "common/appstate.h"
+#include "common/processprotection.h"
 #include "common/messageboxes.h"
 #include "desktop/autostartentry.h"
 #include "desktop/connectionmonitor.h"
@@ -35,6 +36,8 @@ QString commandLineText()
 
 int main(int argc, char *argv[])
 {
+    // Before anything reads the password, in the window and the headless check alike.
+    ProtectProcessMemory();
     // Command-line options ("--check" ...) run without any window or display.
     if (const std::optional<int> exitCode = HeadlessDispatch(argc, argv))
         return *exitCode;

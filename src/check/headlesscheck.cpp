@@ -13,10 +13,10 @@
 #include "traffic/checkmessages.h"
 #include "traffic/inetctrl.h"
 #include "traffic/monthoutlook.h"
+#include "traffic/numbers.h"
 #include "traffic/transferproxy.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPointer>
@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -50,7 +51,10 @@ QString MissingFields(const CheckRequest &request)
 // file nor the secret store.
 class HeadlessFields {
 public:
-    HeadlessFields(FieldStore &store, QIODevice &err) : m_store(store), m_err(err) {}
+    HeadlessFields(IniStore &ini, FieldStore &store, QIODevice &err)
+        : m_ini(ini), m_store(store), m_err(err)
+    {
+    }
 
     QString take(int field, const std::optional<QString> &option)
     {
@@ -92,28 +96,41 @@ public:
 private:
     QString said(const FieldStore::LoadOutcome &loaded)
     {
+        reportUnusableFile();
         if (!loaded.statusText.isEmpty())
             m_err.write((loaded.statusText + u'\n').toUtf8());
         return loaded.text;
     }
 
+    // A file left alone reads as empty; "incomplete settings" alone would
+    // not say why.
+    void reportUnusableFile()
+    {
+        if (std::exchange(m_fileLookedAt, true))
+            return;
+        const IniStore::FileState state = m_ini.IniFileState(m_store.IniPath());
+        if (!IniStore::LeftAlone(state))
+            return;
+        m_err.write((kIniFileUnusedText.toString().arg(IniStore::FileStateText(state),
+                                                        m_store.IniPath())
+                     + u'\n')
+                        .toUtf8());
+    }
+
+    IniStore &m_ini;
     FieldStore &m_store;
     QIODevice &m_err;
+    bool m_fileLookedAt = false;
 };
 
 // Why the file named by --ini cannot serve; empty when it can. It is
 // never created: a typing error must not become an empty site.
-QString IniFileProblem(const QString &path)
+QString IniFileProblem(IniStore &ini, const QString &path)
 {
-    const QString file = QStringLiteral("Die Einstellungsdatei von --ini ");
-    const QFileInfo info(path);
-    if (!info.exists())
-        return file + QStringLiteral("fehlt");
-    if (!info.isFile())
-        return file + QStringLiteral("ist keine Datei");
-    if (QFile readable(path); !readable.open(QIODevice::ReadOnly))
-        return file + QStringLiteral("kann nicht gelesen werden");
-    return {};
+    const IniStore::FileState state = ini.IniFileState(path);
+    if (state == IniStore::FileState::Read)
+        return {};
+    return QStringLiteral("Die Einstellungsdatei von --ini ") + IniStore::FileStateText(state);
 }
 
 // Where a check that ran out of time was waiting.
@@ -172,16 +189,16 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
 {
     const QString iniPath =
         options.iniFile ? QFileInfo(*options.iniFile).absoluteFilePath() : m_iniPath;
+    IniStore ini;
     if (options.iniFile) {
-        const QString unusable = IniFileProblem(iniPath);
+        const QString unusable = IniFileProblem(ini, iniPath);
         if (!unusable.isEmpty())
             return failed(options.domain.value_or(QString()), unusable);
     }
-    IniStore ini;
     FieldStore store(ini, m_secrets, m_clock, iniPath);
     QObject::connect(&store, &FieldStore::statusChanged, &store,
                      [this](const QString &text) { m_err.write((text + u'\n').toUtf8()); });
-    HeadlessFields fields(store, m_err);
+    HeadlessFields fields(ini, store, m_err);
     CheckRequest request;
     request.domain = fields.take(DomainField, options.domain);
     request.limitField = fields.take(LimitField, options.limit);
@@ -246,6 +263,14 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
         if (result.errorCode != 0)
             reason += QStringLiteral(" (%1: %2)").arg(result.errorCode).arg(result.errorText);
         return failed(request.domain, reason);
+    }
+    // No range can judge a figure below zero: the page is wrong, whatever
+    // the ranges would say.
+    if (result.statistics.currentTraffic < 0) {
+        return failed(request.domain,
+                      QStringLiteral("Der Traffic des laufenden Monats ist negativ (%1 MB) und "
+                                     "kann nicht bewertet werden")
+                          .arg(NumberText(result.statistics.currentTraffic)));
     }
     return {request.domain, result.statistics, OutlookOf(result.statistics, m_clock.now()), {}};
 }

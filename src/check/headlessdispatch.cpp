@@ -72,9 +72,12 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     KeychainSecretStore secrets(KeychainSecretStore::Prompting::Never);
     SystemClock clock;
     AppSettings settings;
+    QString folderNotice;
     const QString iniPath = parsed.options.iniFile
         ? QString()
-        : ResolveIniPath(AppDirectory(), UserConfigDirectory());
+        : ResolveIniPath(AppDirectory(), UserConfigDirectory(), InstallPrefixes(), &folderNotice);
+    if (!folderNotice.isEmpty())
+        streams.err.write((folderNotice + u'\n').toUtf8());
     HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, streams.err);
     return check.run(parsed.options);
 }

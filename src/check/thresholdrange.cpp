@@ -5,10 +5,18 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const QString kMinusInfinity = QStringLiteral("~");
+
+// Ends are compared and written in single precision: an end beyond its
+// range would come out as "inf", which performance data cannot carry.
+bool FitsSingle(double end)
+{
+    return std::abs(end) <= double(std::numeric_limits<float>::max());
+}
 
 double EndInMegabytes(double percent, float limit)
 {
@@ -67,7 +75,10 @@ ParsedThresholdRange ParseThresholdRange(const QString &text)
     }
     if (hasEnd)
         range.end = match.captured(4).toDouble(&endRead);
-    if (!startRead || !endRead)
+    // "~" and a missing end are the infinities meant.
+    const bool startFits = std::isinf(range.start) || FitsSingle(range.start);
+    const bool endFits = !hasEnd || FitsSingle(range.end);
+    if (!startRead || !endRead || !startFits || !endFits)
         return {std::nullopt, QStringLiteral("hat eine Grenze außerhalb der Zahlen")};
     if (range.start > range.end)
         return {std::nullopt, QStringLiteral("hat einen Anfang über dem Ende")};

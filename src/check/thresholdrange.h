@@ -41,7 +41,8 @@ struct ParsedThresholdRange {
 
 // Reads a range. Ends are decimal numbers ("90", "12.5", "-10"); no
 // exponents, no "inf" or "nan", no blanks. Refused: an empty range (""
-// ":", "@"), a start above the end ("20:10"), anything else ("abc").
+// ":", "@"), a start above the end ("20:10"), an end beyond single
+// precision (40 digits), anything else ("abc").
 ParsedThresholdRange ParseThresholdRange(const QString &text);
 
 // The ranges the status is decided by, in percent of the limit. The

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <QRegularExpression>
+
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +75,40 @@ bool writeAll(int fd, const QByteArray &content)
     }
     return true;
 }
+
+// The new file of a write is ".<name>." followed by six letters or digits
+// (mkostemp's XXXXXX).
+const char kTemporarySuffix[] = "XXXXXX";
+
+QByteArray temporaryTemplate(const QFileInfo &target)
+{
+    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                             + u'.' + QLatin1String(kTemporarySuffix));
+}
+
+// Only our own regular files of that pattern: a link or another user's
+// file of that name is none of ours.
+void removeStaleTemporaries(const QFileInfo &target)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{%2}$")
+            .arg(QRegularExpression::escape(target.fileName()),
+                 QString::number(sizeof(kTemporarySuffix) - 1)));
+    const QDir folder(target.absolutePath());
+    const time_t now = std::time(nullptr);
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat status {};
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid()
+            && now - status.st_mtime >= kStaleTemporaryAgeSeconds)
+            ::unlink(path.constData());
+    }
+}
 #endif
 
 } // namespace
@@ -114,35 +151,40 @@ std::optional<QFileDevice::Permissions> RegularFilePermissions(const QString &pa
 // link to its target, and Qt 6.4 renames the new file into place even when
 // the buffer could not be flushed (a full disk), leaving a cut file behind.
 bool ReplaceFile(const QString &path, const QByteArray &content, QFileDevice::Permissions mode,
-                 QString *errorText)
+                 QString *errorText, FileIdentity *writtenFile)
 {
     const QFileInfo target(path);
     // A file its owner made read-only stays, as QSaveFile would have it.
     if (!target.isSymLink() && target.exists() && !target.isWritable())
         return fail(errorText, EACCES);
-    QByteArray temporary =
-        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                          + QStringLiteral(".XXXXXX"));
+    removeStaleTemporaries(target);
+    QByteArray temporary = temporaryTemplate(target);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errorText, errno);
+    struct stat created {};
     const bool written = ::fchmod(fd, toMode(mode)) == 0 && writeAll(fd, content)
-        && ::fsync(fd) == 0;
+        && ::fsync(fd) == 0 && ::fstat(fd, &created) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     const int closeError = errno;
     // rename() replaces a link at path by the new file instead of following it.
     if (written && closed
         && ::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-            == 0)
+            == 0) {
+        if (writtenFile)
+            *writtenFile = {quint64(created.st_dev), quint64(created.st_ino)};
         return true;
+    }
     const int error = !written ? writeError : !closed ? closeError : errno;
     ::unlink(temporary.constData());
     return fail(errorText, error);
 }
 #else
+// QSaveFile's new files carry a name of its own, and there is no inode to
+// report.
 bool ReplaceFile(const QString &path, const QByteArray &content, QFileDevice::Permissions mode,
-                 QString *errorText)
+                 QString *errorText, FileIdentity *writtenFile)
 {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
@@ -158,6 +200,8 @@ bool ReplaceFile(const QString &path, const QByteArray &content, QFileDevice::Pe
             *errorText = file.errorString();
         return false;
     }
+    if (writtenFile)
+        *writtenFile = FileIdentity{};
     return true;
 }
 #endif

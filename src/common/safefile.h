@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ownfile.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -24,8 +26,15 @@ bool MakePrivatePath(const QString &dir);
 // failure leaves the old file whole. A symbolic link at path is replaced by
 // the new file; the file it points to is never written. The new file gets
 // mode. A file that is not writable is refused. On failure returns false and, when errorText is given, why.
+// On success written, when given, names the new file. New files left
+// beside path by a write that never finished (a crash) are removed once
+// they are kStaleTemporaryAge old.
 bool ReplaceFile(const QString &path, const QByteArray &content, QFileDevice::Permissions mode,
-                 QString *errorText = nullptr);
+                 QString *errorText = nullptr, FileIdentity *written = nullptr);
+
+// Long enough that no write still running beside ours (another check of
+// the same site) loses its new file.
+inline constexpr int kStaleTemporaryAgeSeconds = 60;
 
 // The permission bits of a regular file at path; nothing for a missing file,
 // a folder or a symbolic link (whose target is not looked at).

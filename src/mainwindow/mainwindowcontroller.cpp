@@ -27,6 +27,7 @@
 #include "traffic/statisticspage.h"
 #include "traffic/transferproxy.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -117,7 +118,10 @@ MainWindowController::StartResult MainWindowController::Load()
     if (!InternetFunctionsPresent(m_state.InternetApiLevel, m_seams.connection, m_boxes))
         return StartResult::Refused;
     m_form.sizeChartToLayer();
-    m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory);
+    QString folderNotice;
+    m_state.IniPath = ResolveIniPath(m_seams.programDirectory, m_seams.userConfigDirectory,
+                                     InstallPrefixes(), &folderNotice);
+    showSettingsFileNotice(folderNotice);
     loadFields();
     enableCheckButton();
     m_autostart->CheckAutostartEntry(*m_form.AutoStartChk());
@@ -131,6 +135,19 @@ MainWindowController::StartResult MainWindowController::Load()
     if (!m_state.AutoStartMode)
         m_form.show();
     return StartResult::Running;
+}
+
+// Said once, before the fields load: a settings file that is left alone,
+// or why the one beside the program is not used.
+void MainWindowController::showSettingsFileNotice(const QString &folderNotice)
+{
+    const IniStore::FileState state = m_ini->IniFileState(m_state.IniPath);
+    if (IniStore::LeftAlone(state)) {
+        m_cycle->ShowStatus(kIniFileUnusedText.toString().arg(
+            IniStore::FileStateText(state), QDir::toNativeSeparators(m_state.IniPath)));
+    } else if (!folderNotice.isEmpty()) {
+        m_cycle->ShowStatus(folderNotice);
+    }
 }
 
 void MainWindowController::loadFields()

@@ -129,6 +129,7 @@ signals:
 
 private:
     void connectForm();
+    void showSettingsFileNotice(const QString &folderNotice);
     void loadFields();
     void showLoaded(int index, const QString &text);
     void takeSaveOutcome(int index, const QString &text, const FieldStore::SaveOutcome &outcome);

@@ -29,19 +29,6 @@ bool isStorableName(const QString &section, const QString &key)
     return ToWindows1252(section).has_value() && ToWindows1252(key).has_value();
 }
 
-// The file's content; empty for a file that does not exist yet, nothing
-// when it exists but cannot be read.
-std::optional<QByteArray> readContent(const QString &file)
-{
-    // A link to nothing counts as no file: the write replaces the link.
-    if (!QFileInfo::exists(file))
-        return QByteArray();
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return input.readAll();
-}
-
 // A new file is for its owner only; an existing one keeps its mode unless it
 // holds the scrambled password, which anyone could unscramble.
 QFileDevice::Permissions modeFor(const QString &file, const IniDocument &document)
@@ -68,23 +55,14 @@ bool tightenUnchanged(const QString &file, const IniDocument &document)
     return QFile::setPermissions(file, wanted);
 }
 
-bool replaceContent(const QString &file, const IniDocument &document)
-{
-    return MakePrivatePath(QFileInfo(file).absolutePath())
-        && ReplaceFile(file, document.content(), modeFor(file, document));
-}
-
 } // namespace
 
 QString IniStore::ReadIniValue(const QString &section, const QString &key,
                                const QString &defaultValue, const QString &file)
 {
     const QString &path = useFile(file);
-    std::optional<QByteArray> stored;
-    if (!path.isEmpty()) {
-        if (const auto content = readContent(path))
-            stored = IniDocument(*content).value(section, key);
-    }
+    const std::optional<QByteArray> stored =
+        path.isEmpty() ? std::nullopt : reading(path).document.value(section, key);
     QString value = stored ? FromWindows1252(*stored) : defaultValue;
     // The profile functions deal in C strings.
     if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0)
@@ -101,14 +79,10 @@ bool IniStore::WriteIniValue(const QString &section, const QString &key, const Q
     if (path.isEmpty() || !isStorableName(section, key) || !encodedValue
         || hasLineBreakOrNul(value))
         return false;
-    const auto content = readContent(path);
-    if (!content)
-        return false;
-    IniDocument document(*content);
-    document.setValue(section, key, *encodedValue);
-    if (document.content() == *content && QFileInfo::exists(path))
-        return tightenUnchanged(path, document);
-    return replaceContent(path, document);
+    return rewrite(path, [&](IniDocument &document) {
+        document.setValue(section, key, *encodedValue);
+        return true;
+    });
 }
 
 bool IniStore::RemoveIniValue(const QString &section, const QString &key, const QString &file)
@@ -116,13 +90,33 @@ bool IniStore::RemoveIniValue(const QString &section, const QString &key, const 
     const QString &path = useFile(file);
     if (path.isEmpty())
         return false;
-    const auto content = readContent(path);
-    if (!content)
-        return false;
-    IniDocument document(*content);
-    if (!document.removeKey(section, key))
-        return true;
-    return replaceContent(path, document);
+    return rewrite(path, [&](IniDocument &document) { return document.removeKey(section, key); });
+}
+
+IniStore::FileState IniStore::IniFileState(const QString &file)
+{
+    return reading(useFile(file)).state;
+}
+
+QString IniStore::FileStateText(FileState state)
+{
+    switch (state) {
+    case FileState::Read:
+        break;
+    case FileState::Missing:
+        return QStringLiteral("fehlt");
+    case FileState::SymbolicLink:
+        return QStringLiteral("ist eine symbolische Verknüpfung");
+    case FileState::NotAFile:
+        return QStringLiteral("ist keine Datei");
+    case FileState::OtherOwner:
+        return QStringLiteral("gehört einem anderen Benutzer");
+    case FileState::TooLarge:
+        return QStringLiteral("ist größer als %1 Bytes").arg(kMaxFileBytes);
+    case FileState::Unreadable:
+        return QStringLiteral("kann nicht gelesen werden");
+    }
+    return {};
 }
 
 const QString &IniStore::useFile(const QString &file)
@@ -130,4 +124,42 @@ const QString &IniStore::useFile(const QString &file)
     if (!file.isEmpty())
         m_lastIniFile = file;
     return m_lastIniFile;
+}
+
+const IniStore::Reading &IniStore::reading(const QString &path)
+{
+    if (!m_reading || m_reading->path != path) {
+        OwnFile file = ReadOwnFile(path, kMaxFileBytes);
+        m_reading = Reading{path, file.status, IniDocument(file.content), file.identity};
+    }
+    return *m_reading;
+}
+
+// edit changes the document and says whether it changed anything. The file
+// is read again for the write, so that what its user wrote into it since
+// stays, but only when it is still the file read first: anything else now
+// at the path was put there by someone else.
+template <typename Edit>
+bool IniStore::rewrite(const QString &path, Edit edit)
+{
+    const Reading &first = reading(path);
+    if (LeftAlone(first.state))
+        return false;
+    OwnFile now = ReadOwnFile(path, kMaxFileBytes);
+    if (now.status != first.state || now.identity != first.identity)
+        return false;
+    IniDocument document(now.content);
+    if (!edit(document))
+        return true;
+    if (first.state == FileState::Read && document.content() == now.content) {
+        const bool tightened = tightenUnchanged(path, document);
+        m_reading->document = std::move(document);
+        return tightened;
+    }
+    FileIdentity written;
+    if (!MakePrivatePath(QFileInfo(path).absolutePath())
+        || !ReplaceFile(path, document.content(), modeFor(path, document), nullptr, &written))
+        return false;
+    m_reading = Reading{path, FileState::Read, std::move(document), written};
+    return true;
 }

@@ -4,12 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <optional>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -52,16 +56,61 @@ QStringList InstallPrefixes()
 
 namespace {
 
-bool ownedByCurrentUser(const QFileInfo &info)
-{
+enum class Folder { Portable, NotOwned, OpenToOthers, Installed };
+enum class FileThere { None, Own, Other };
+
 #ifdef Q_OS_UNIX
-    return info.ownerId() == ::geteuid();
-#else
-    Q_UNUSED(info)
-    return true;
-#endif
+// The entry itself, never what a link at path points to. A trailing
+// separator would make lstat follow a link to a folder.
+std::optional<struct stat> entryStatus(const QString &path)
+{
+    const QString entry = path.size() > 1 && (path.endsWith(u'/') || path.endsWith(QDir::separator()))
+        ? path.chopped(1)
+        : path;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(entry).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
 }
 
+Folder ownership(const QString &dir)
+{
+    const auto status = entryStatus(dir);
+    if (!status || !S_ISDIR(status->st_mode) || status->st_uid != ::geteuid())
+        return Folder::NotOwned;
+    if (status->st_mode & (S_IWGRP | S_IWOTH))
+        return Folder::OpenToOthers;
+    return Folder::Portable;
+}
+
+FileThere fileThere(const QString &path)
+{
+    const auto status = entryStatus(path);
+    if (!status)
+        return errno == ENOENT ? FileThere::None : FileThere::Other;
+    return S_ISREG(status->st_mode) && status->st_uid == ::geteuid() ? FileThere::Own
+                                                                     : FileThere::Other;
+}
+#else
+// Windows keeps no owner bits here: a folder is the user's when it is one.
+Folder ownership(const QString &dir)
+{
+    const QFileInfo info(dir);
+    return info.isDir() && !info.isSymLink() ? Folder::Portable : Folder::NotOwned;
+}
+
+FileThere fileThere(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return FileThere::Other;
+    if (!info.exists())
+        return FileThere::None;
+    return info.isFile() ? FileThere::Own : FileThere::Other;
+}
+#endif
+
+// Whole path components: "/opt/zevur2" does not lie below "/opt/zevur".
 bool isBelow(const QString &path, const QString &prefix)
 {
     const QString canonicalPrefix = QFileInfo(prefix).canonicalFilePath();
@@ -71,26 +120,39 @@ bool isBelow(const QString &path, const QString &prefix)
         || path.startsWith(canonicalPrefix + u'/');
 }
 
+Folder folderKind(const QString &dir, const QStringList &installPrefixes)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    if (canonical.isEmpty())
+        return Folder::NotOwned;
+    if (std::any_of(installPrefixes.cbegin(), installPrefixes.cend(),
+                    [&](const QString &prefix) { return isBelow(canonical, prefix); }))
+        return Folder::Installed;
+    return ownership(dir);
+}
+
 } // namespace
 
 bool IsPortableDirectory(const QString &dir, const QStringList &installPrefixes)
 {
-    const QFileInfo info(dir);
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !info.isDir() || !ownedByCurrentUser(info))
-        return false;
-    return std::none_of(installPrefixes.cbegin(), installPrefixes.cend(),
-                        [&](const QString &prefix) { return isBelow(canonical, prefix); });
+    return folderKind(dir, installPrefixes) == Folder::Portable;
 }
 
 QString ResolveIniPath(const QString &appDir, const QString &userConfigDir,
-                       const QStringList &installPrefixes)
+                       const QStringList &installPrefixes, QString *notice)
 {
     const QString besideProgram = AddTrailingBackslash(appDir) + kIniFileName;
-    if (IsPortableDirectory(appDir, installPrefixes)) {
-        const QFileInfo file(besideProgram);
-        if (file.exists() ? ownedByCurrentUser(file) : IsDirectoryWritable(appDir))
+    const QString userFile = AddTrailingBackslash(userConfigDir) + kIniFileName;
+    const Folder folder = folderKind(appDir, installPrefixes);
+    if (notice) {
+        *notice = folder == Folder::OpenToOthers
+            ? kFolderOpenToOthersText.toString().arg(QDir::toNativeSeparators(userFile))
+            : QString();
+    }
+    if (folder == Folder::Portable) {
+        const FileThere file = fileThere(besideProgram);
+        if (file == FileThere::Own || (file == FileThere::None && IsDirectoryWritable(appDir)))
             return besideProgram;
     }
-    return AddTrailingBackslash(userConfigDir) + kIniFileName;
+    return userFile;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Name of the INI file: the program title, not the executable's name, so
 // renaming the executable does not change it.
@@ -31,14 +32,24 @@ bool IsDirectoryWritable(const QString &dir);
 // build and the system's own prefixes.
 QStringList InstallPrefixes();
 
-// Whether dir is a portable copy of the program: a folder the current user
-// owns, outside every install prefix. An installed program's folder is not
-// one even for root, who can write there: its INI file would be read by
-// every user.
+// Whether dir is a portable copy of the program: a folder (not a link to
+// one) the current user owns and nobody else may write to, outside every
+// install prefix. An installed program's folder is not one even for root,
+// who can write there: its INI file would be read by every user. Nor is a
+// folder others can write to: they could put a settings file of their
+// choosing there, and with it the site the password is sent to.
 bool IsPortableDirectory(const QString &dir, const QStringList &installPrefixes);
 
 // Where the INI file lives: beside the program (appDir) in a portable copy,
-// when the file is there and the current user owns it, or can be made there;
-// otherwise the file of the same name in userConfigDir, the user's own.
+// when the file is there as a regular file the current user owns, or can be
+// made there; otherwise the file of the same name in userConfigDir, the
+// user's own. When a copy is not taken as portable only because others may
+// write to its folder, notice (when given) says so for the status line;
+// otherwise it is left empty.
 QString ResolveIniPath(const QString &appDir, const QString &userConfigDir,
-                       const QStringList &installPrefixes = InstallPrefixes());
+                       const QStringList &installPrefixes = InstallPrefixes(),
+                       QString *notice = nullptr);
+
+// The notice of ResolveIniPath; %1 is the INI file used instead.
+inline constexpr QStringView kFolderOpenToOthersText =
+    u"Der Programmordner ist für andere beschreibbar, die Einstellungen liegen daher in %1";

@@ -484,10 +484,14 @@ void InetCtrl::releaseReply()
     reply->deleteLater();
 }
 
+// Once a check has ended, nothing of its credentials is kept for the next
+// one: the open connection holds the last request with its Authorization
+// header, and the manager the credentials a challenge was answered with.
 void InetCtrl::forgetCredentials()
 {
     m_login.clear();
     m_password.clear();
+    m_manager->clearAccessCache();
 }
 
 void InetCtrl::postState(int state)

@@ -24,7 +24,9 @@ class QNetworkReply;
 // basic login) gets them once more through its challenge. Redirects are
 // followed here, hop by hop, and each hop carries the credentials only when
 // it goes to the origin of the request, so neither the domain field nor a
-// redirect can send them elsewhere.
+// redirect can send them elsewhere. When a check ends, the credentials,
+// the connection that carried them and anything the manager cached of them
+// are dropped.
 //
 // HTTP error statuses (400 and above, e.g. a refused login) end in state 11
 // with the status as ResponseCode; the server's error page is not offered.

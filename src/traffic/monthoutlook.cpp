@@ -78,7 +78,8 @@ std::optional<LabelMonth> ReadMonthLabel(QStringView label)
 MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now)
 {
     MonthOutlook outlook;
-    if (!result.ok || result.months.isEmpty())
+    // A figure below zero is no traffic that could be projected or budgeted.
+    if (!result.ok || result.months.isEmpty() || result.currentTraffic < 0)
         return outlook;
     const QDate today = now.date();
     const std::optional<LabelMonth> named = ReadMonthLabel(result.months.last().label);

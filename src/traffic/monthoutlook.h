@@ -25,7 +25,8 @@ std::optional<LabelMonth> ReadMonthLabel(QStringView label);
 // table's newest row counts as the current month only when its label names
 // the calendar month of the local time given; otherwise (the hoster has
 // not begun the new month yet, or writes labels we cannot read) there is
-// no outlook at all.
+// no outlook at all. Nor is there for a current figure below zero, which
+// the page cannot mean as traffic; it is treated as unreadable.
 struct MonthOutlook {
     // Before this many whole days of the month have passed, a projection
     // would multiply the traffic of a few hours into a wild figure.

@@ -39,8 +39,10 @@ QString UsedLine(const StatisticsResult &result)
         .arg(kProgramTitle, used, NumberText(result.limit), NumberText(ToSingle(percent)));
 }
 
-QString OutlookLines(const MonthOutlook &outlook)
+QString OutlookLines(const StatisticsResult &result, const MonthOutlook &outlook)
 {
+    if (result.currentTraffic < 0)
+        return QStringLiteral("Keine Hochrechnung: der Traffic des laufenden Monats ist negativ");
     if (!outlook.currentMonth)
         return QStringLiteral("Keine Hochrechnung: die Seite nennt den laufenden Monat nicht");
     QStringList lines;
@@ -84,7 +86,7 @@ QString MonthBarTip(const QString &label, float traffic, std::optional<double> p
 
 TrayStatus TrayStatusOf(const StatisticsResult &result, const MonthOutlook &outlook)
 {
-    return {LevelOf(result, outlook), UsedLine(result) + u'\n' + OutlookLines(outlook)};
+    return {LevelOf(result, outlook), UsedLine(result) + u'\n' + OutlookLines(result, outlook)};
 }
 
 TrayStatus FailedCheckStatus(const std::optional<TrayStatus> &lastChecked)

@@ -116,8 +116,14 @@ void TestCheckReport::ranges_data()
         QTest::addRow("refused: \"%s\"", bad) << QString::fromUtf8(bad) << kSyntax << "" << L{}
                                                << L{};
     }
-    QTest::newRow("beyond double") << QStringLiteral("1") + QString(400, u'0')
-                                   << "hat eine Grenze außerhalb der Zahlen" << "" << L{} << L{};
+    const QString outside = QStringLiteral("hat eine Grenze außerhalb der Zahlen");
+    QTest::newRow("beyond double") << QStringLiteral("1") + QString(400, u'0') << outside << ""
+                                   << L{} << L{};
+    // Ends are written in single precision, where these would be "inf".
+    const QString e39 = QStringLiteral("1") + QString(39, u'0');
+    QTest::newRow("end beyond single precision") << e39 << outside << "" << L{} << L{};
+    QTest::newRow("start beyond single precision")
+        << u'-' + e39 + QStringLiteral(":10") << outside << "" << L{} << L{};
 }
 
 void TestCheckReport::ranges()

@@ -12,6 +12,7 @@
 #include "settings/passwordrules.h"
 #include "support/promtool.h"
 #include "support/testhttpproxy.h"
+#include "support/otheruser.h"
 #include "support/testhttpserver.h"
 
 #include <QDir>
@@ -25,6 +26,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <utility>
 
 using Response = TestHttpServer::Response;
 
@@ -105,6 +109,11 @@ private slots:
     void twoSitesByIniFile();
     void unusableIniFile_data();
     void unusableIniFile();
+    void ownSettingsFileIsFifo();
+    void plantedSettingsNeverGetThePassword_data();
+    void plantedSettingsNeverGetThePassword();
+    void processMemoryProtected_data();
+    void processMemoryProtected();
     void prometheusFile();
 
 private:
@@ -305,6 +314,11 @@ void TestHeadlessCheck::statusAndListing_data()
         "TRAFFIC CRITICAL - 500 MB von 0 MB | traffic=500MB;0;0;0");
     row("empty limit, no traffic: OK", "", "0", 0,
         "TRAFFIC OK - 0 MB von 0 MB | traffic=0MB;0;0;0");
+    // No range can judge it: the page is wrong.
+    QTest::newRow("negative current month: UNKNOWN")
+        << checkArguments(QStringLiteral("1000")) << password << statisticsPage("-500") << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Der Traffic des laufenden Monats ist negativ (-500 MB) "
+                      "und kann nicht bewertet werden\n");
 
     QTest::newRow("German locale: human part only")
         << checkArguments(QStringLiteral("1000")) << password << statisticsPage("912,5")
@@ -730,29 +744,205 @@ void TestHeadlessCheck::twoSitesByIniFile()
 
 void TestHeadlessCheck::unusableIniFile_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("out");
 
-    QTest::newRow("missing") << "fehlt.ini"
-                             << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini "
-                                           "fehlt\n");
-    QTest::newRow("a folder") << "."
-                              << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini "
-                                            "ist keine Datei\n");
+    const QByteArray unknown = "TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini ";
+    QTest::newRow("missing") << "missing" << unknown + "fehlt\n";
+    QTest::newRow("a folder") << "folder" << unknown + "ist keine Datei\n";
+    QTest::newRow("a FIFO") << "fifo" << unknown + "ist keine Datei\n";
+    QTest::newRow("a link to a settings file") << "link" << unknown + "ist eine symbolische Verknüpfung\n";
+    QTest::newRow("above 1 MiB") << "huge" << unknown + "ist größer als 1048576 Bytes\n";
+    QTest::newRow("another user's") << "other" << unknown + "gehört einem anderen Benutzer\n";
 }
 
 // A typing error in --ini never creates a file nor falls back to the
-// program's own settings.
+// program's own settings; a file that is no plain file of the user's is
+// refused, and none of them holds the check up.
 void TestHeadlessCheck::unusableIniFile()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, kind);
     QFETCH(QByteArray, out);
+    m_server.clearRequests();
     saveFields(iniPath(), {m_server.authority(), QStringLiteral("1000"), kLogin, kPassword});
-    const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("--ini"), name});
+    QVERIFY(QDir(m_homeDir->path()).mkdir(QStringLiteral("sites")));
+    const QString name = kind == u"folder" ? QStringLiteral("sites") : QStringLiteral("sites/www.ini");
+    const QString file = homeFile(name);
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(iniPath(), file));
+    } else if (kind == u"huge") {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(IniStore::kMaxFileBytes + 1));
+    } else if (kind == u"other") {
+        if (!OtherUser::available())
+            QSKIP("only root can give a file to another user");
+        saveFields(file, {m_server.authority(), QStringLiteral("1000"), kLogin, kPassword});
+        QVERIFY(OtherUser::giveToNobody(file));
+    }
+
+    const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("--ini"), name,
+                                QStringLiteral("-t"), QStringLiteral("3")});
     QVERIFY(run.finished);
     QCOMPARE(run.out, out);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(QDir(m_homeDir->path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+// The program's own settings files are FIFOs: the one beside the program
+// does not count, the user's is left alone with a word on standard error,
+// and the check ends at once.
+void TestHeadlessCheck::ownSettingsFileIsFifo()
+{
+    const QString userFile = m_homeDir->filePath(QStringLiteral(".config/Zezovi-Vozaz/") + kIniFileName);
+    QVERIFY(QDir().mkpath(QFileInfo(userFile).path()));
+    for (const QString &file : {iniPath(), userFile})
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+
+    const Run run = runProgram({QStringLiteral("--check"), QStringLiteral("--password-stdin"),
+                                QStringLiteral("-t"), QStringLiteral("3")},
+                               kPassword.toUtf8());
+    QVERIFY(QFile::remove(iniPath()));
+    QVERIFY(run.finished);
+    QCOMPARE(run.out, QByteArray("TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: "
+                                 "Domain-Name, Login)\n"));
+    QVERIFY2(run.err.contains(
+                 ("Die Einstellungsdatei ist keine Datei und bleibt unbenutzt: " + userFile + "\n")
+                     .toUtf8()),
+             run.err.constData());
+    QCOMPARE(run.exitCode, 3);
+}
+
+// Another user, nobody, plants settings naming a site of theirs in a folder
+// that everyone may write to: a link to a file of the user's whose content
+// they chose (a download), or a file of their own put in place of the
+// user's. The password never goes to their site.
+void TestHeadlessCheck::plantedSettingsNeverGetThePassword_data()
+{
+    QTest::addColumn<bool>("iniOption"); // --ini names the file, or the copy's own
+    QTest::addColumn<QString>("plant");  // "link", "swap"
+    QTest::addColumn<QByteArray>("out"); // the status line; empty: the user's site is checked
+
+    QTest::newRow("portable copy, link") << false << "link" << QByteArray();
+    QTest::newRow("portable copy, own file") << false << "swap" << QByteArray();
+    QTest::newRow("--ini, link")
+        << true << "link"
+        << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini ist eine symbolische "
+                      "Verknüpfung");
+    QTest::newRow("--ini, swapped for their file")
+        << true << "swap"
+        << QByteArray("TRAFFIC UNKNOWN - Die Einstellungsdatei von --ini gehört einem anderen "
+                      "Benutzer");
+}
+
+void TestHeadlessCheck::plantedSettingsNeverGetThePassword()
+{
+    QFETCH(bool, iniOption);
+    QFETCH(QString, plant);
+    QFETCH(QByteArray, out);
+    if (!OtherUser::available())
+        QSKIP("only root can act as another user (nobody)");
+    m_server.clearRequests();
+    TestHttpServer theirs;
+    QVERIFY(theirs.listen());
+    // The user's own settings, and a download of theirs the other user chose.
+    saveFields(m_homeDir->filePath(QStringLiteral(".config/Zezovi-Vozaz/") + kIniFileName),
+               {m_server.authority(), QStringLiteral("1000"), kLogin, QStringLiteral("x")});
+    const QString download = homeFile(QStringLiteral("download.ini"));
+    saveFields(download, {theirs.authority(), QStringLiteral("1000"), kLogin, QStringLiteral("x")});
+
+    QTemporaryDir open;
+    QVERIFY(open.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(open.path()).constData(), 0777), 0);
+    const QString program = open.filePath(QStringLiteral("zevur-ezaz"));
+    QVERIFY(QFile::copy(m_program, program));
+    const QString target = open.filePath(iniOption ? QStringLiteral("www.ini") : kIniFileName);
+    if (iniOption)
+        saveFields(target, {m_server.authority(), QStringLiteral("1000"), kLogin, QStringLiteral("x")});
+    QFile::copy(download, open.filePath(QStringLiteral("vorlage.ini")));
+    QFile::setPermissions(open.filePath(QStringLiteral("vorlage.ini")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    const QString quotedTarget = u'\'' + target + u'\'';
+    const QString command = plant == u"link"
+        ? QStringLiteral("rm -f %1 && ln -s '%2' %1").arg(quotedTarget, download)
+        : QStringLiteral("cp '%1' '%2.neu' && mv -f '%2.neu' %3")
+              .arg(open.filePath(QStringLiteral("vorlage.ini")), target, quotedTarget);
+    QCOMPARE(OtherUser::shellAsNobody(command), 0);
+
+    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--password-stdin")};
+    if (iniOption)
+        arguments << QStringLiteral("--ini") << target;
+    const QString ownProgram = std::exchange(m_program, program);
+    const Run run = runProgram(arguments, kPassword.toUtf8());
+    m_program = ownProgram;
+
+    QVERIFY(run.finished);
+    QCOMPARE(theirs.requests().size(), 0);
+    if (out.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(m_server.requests().size(), 1);
+        QVERIFY2(run.err.contains(kFolderOpenToOthersText.toString().toUtf8().left(40)),
+                 run.err.constData());
+    } else {
+        QCOMPARE(run.out, out + '\n');
+        QCOMPARE(run.exitCode, 3);
+    }
+}
+
+void TestHeadlessCheck::processMemoryProtected_data()
+{
+    QTest::addColumn<bool>("dumpsWanted");
+    QTest::newRow("no core dump, no attaching") << false;
+    QTest::newRow("dumps asked for") << true;
+}
+
+// While the check waits for the page it holds the password. /proc shows a
+// process that may not be dumped (nor attached to) as root's; as root the
+// program runs as nobody, so that the difference shows.
+void TestHeadlessCheck::processMemoryProtected()
+{
+    QFETCH(bool, dumpsWanted);
+    Response stalled = Response::page(statisticsPage("500"));
+    stalled.stallAfter = 0;
+    m_server.setResponse(kPath, stalled);
+    m_server.clearRequests();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("zevur-ezaz"));
+    QVERIFY(QFile::copy(m_program, program));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    if (dumpsWanted)
+        environment.insert(QStringLiteral("ZEVUR_EZAZ_CORE_DUMPS"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    uid_t runner = ::geteuid();
+    if (OtherUser::available()) {
+        QVERIFY(OtherUser::giveToNobody(dir.path()));
+        OtherUser::runAsNobody(process);
+        runner = OtherUser::kNobody;
+    }
+    process.start(program, {QStringLiteral("--check"), QStringLiteral("--domain"),
+                            m_server.authority(), QStringLiteral("--login"), kLogin,
+                            QStringLiteral("--password-stdin"), QStringLiteral("-t"),
+                            QStringLiteral("30")});
+    QVERIFY(process.waitForStarted());
+    process.write(kPassword.toUtf8() + '\n');
+    process.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(kPath), 1, 20000);
+
+    QCOMPARE(OtherUser::procOwner(process.processId()), dumpsWanted ? runner : uid_t(0));
+    process.kill();
+    QVERIFY(process.waitForFinished());
 }
 
 // A failed check leaves the time of the last success in the file and no

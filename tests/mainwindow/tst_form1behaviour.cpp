@@ -9,6 +9,7 @@
 #include "support/testhttpproxy.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "settings/scramble.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
 
@@ -21,6 +22,7 @@
 #include <QTcpServer>
 #include <QHostAddress>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Answer = MessageBoxes::Answer;
@@ -69,6 +71,9 @@ private slots:
     void fieldsRoundTrip();
     void iniBesideReadOnlyProgramGoesToUserConfig();
     void failedWriteIsReported();
+    void settingsFileNotice_data();
+    void settingsFileNotice();
+    void swappedSettingsFileIsNotWritten();
     void storedOptions_data();
     void storedOptions();
     void storedProxy_data();
@@ -296,6 +301,86 @@ void TestForm1Behaviour::failedWriteIsReported()
     const QString file = program.userConfigDirectory + QStringLiteral("Zevur-Ezaz.ini");
     QCOMPARE(program.form->statusText(),
              QStringLiteral(" Einstellungen konnten nicht gespeichert werden: ") + file);
+}
+
+// Settings others could have chosen are not taken, and the start never
+// waits on a file: the status line says once which file is used and why.
+void TestForm1Behaviour::settingsFileNotice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("userFileUsed"); // or the one beside the program
+    QTest::addColumn<QString>("status");    // %1: the file used
+
+    // The folder's file is planted; the user's own is missing.
+    QTest::newRow("program folder open to others")
+        << "open folder" << true
+        << QStringLiteral(" Der Programmordner ist für andere beschreibbar, die Einstellungen liegen "
+                          "daher in %1");
+    // A FIFO beside the program does not count; the user's file is one too.
+    QTest::newRow("FIFOs as settings files")
+        << "fifo" << true
+        << QStringLiteral(" Die Einstellungsdatei ist keine Datei und bleibt unbenutzt: %1");
+    QTest::newRow("settings file above 1 MiB")
+        << "huge" << false
+        << QStringLiteral(" Die Einstellungsdatei ist größer als 1048576 Bytes und bleibt unbenutzt: %1");
+}
+
+void TestForm1Behaviour::settingsFileNotice()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, userFileUsed);
+    QFETCH(QString, status);
+    Program program;
+    const QString userFile = program.userConfigDirectory + QStringLiteral("Zevur-Ezaz.ini");
+    QVERIFY(QDir().mkpath(program.userConfigDirectory));
+    if (kind == u"open folder") {
+        QFile planted(program.iniBesideProgram());
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("[common]\n0=" + ScrambleField(QStringLiteral("fremd.example"), true,
+                                                        program.clock).toLatin1() + "\n");
+        QVERIFY(QFile::setPermissions(program.programDirectory, QFileDevice::Permissions(0x7777)));
+    } else if (kind == u"fifo") {
+        for (const QString &file : {program.iniBesideProgram(), userFile})
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QFile huge(program.iniBesideProgram());
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(IniStore::kMaxFileBytes + 1));
+    }
+
+    program.start();
+
+    const QString used = userFileUsed ? userFile : program.iniBesideProgram();
+    QCOMPARE(program.state.IniPath, used);
+    QCOMPARE(program.form->statusText(), status.arg(used));
+    QCOMPARE(program.form->PropTB(DomainField)->text(), QString());
+}
+
+// A file put in place of the settings file while the window is open is not
+// written: what it says would otherwise stay in a file of the user's.
+void TestForm1Behaviour::swappedSettingsFileIsNotWritten()
+{
+    Program program;
+    program.start();
+    program.enter(DomainField, QStringLiteral("www.beispiel.de"));
+    const QByteArray planted = "[common]\n0="
+        + ScrambleField(QStringLiteral("fremd.example"), true, program.clock).toLatin1() + "\n";
+    const QString plantedFile = program.dir.filePath(QStringLiteral("planted.ini"));
+    QFile file(plantedFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(planted);
+    file.close();
+    QVERIFY(QFile::remove(program.iniBesideProgram()));
+    QVERIFY(QFile::rename(plantedFile, program.iniBesideProgram()));
+
+    program.enter(LoginField, kLogin);
+
+    QCOMPARE(program.form->statusText(),
+             QStringLiteral(" Einstellungen konnten nicht gespeichert werden: ")
+                 + program.iniBesideProgram());
+    QFile now(program.iniBesideProgram());
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    QCOMPARE(now.readAll(), planted);
 }
 
 void TestForm1Behaviour::storedOptions_data()
@@ -849,6 +934,12 @@ void TestForm1Behaviour::trayShowsMonthOutlook_data()
         << "Zevur-Ezaz: 1200 MB von 1000 MB (120 %)\nHochrechnung: 3720 MB zum Monatsende\n"
            "Tagesbudget: 0 MB/Tag für 21 Tage\nBisher 120 MB/Tag: über dem Budget"
         << true;
+    // The figure stands as read; no projection or budget is made of it.
+    QTest::newRow("negative figure")
+        << QByteArray("-500") << tenDaysIn << TrafficLevel::WithinLimit << 0.0
+        << "Zevur-Ezaz: -500 MB von 1000 MB (-50 %)\n"
+           "Keine Hochrechnung: der Traffic des laufenden Monats ist negativ"
+        << false;
 }
 
 void TestForm1Behaviour::trayShowsMonthOutlook()
@@ -876,6 +967,7 @@ void TestForm1Behaviour::trayShowsMonthOutlook()
     QVERIFY(trayShowsLevel(program, level));
     QCOMPARE(program.form->MyChart()->projectionValues(), (QList<qreal>{0, extension}));
     QCOMPARE(program.boxes.shown.size(), warned ? 1 : 0);
+    QVERIFY(program.form->Text1()->toPlainText().contains(QStringLiteral("mai 2024 ") + current));
 }
 
 // A failed check keeps the level of the last good one and says it failed;

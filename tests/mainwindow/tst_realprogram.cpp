@@ -11,6 +11,7 @@
 #include "programfixture.h"
 #include "settings/fieldstore.h"
 #include "settings/inistore.h"
+#include "support/otheruser.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -79,6 +80,8 @@ private slots:
     void initTestCase();
     void settingsSurviveRestarts();
     void terminationEndsCleanly();
+    void processMemoryProtected_data();
+    void processMemoryProtected();
 };
 
 void TestRealProgram::initTestCase()
@@ -151,6 +154,42 @@ void TestRealProgram::terminationEndsCleanly()
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 20000);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestRealProgram::processMemoryProtected_data()
+{
+    QTest::addColumn<bool>("dumpsWanted");
+    QTest::newRow("no core dump, no attaching") << false;
+    QTest::newRow("dumps asked for") << true;
+}
+
+// The window holds the password. /proc shows a process that may not be
+// dumped (nor attached to) as root's; as root the program runs as nobody,
+// so that the difference shows.
+void TestRealProgram::processMemoryProtected()
+{
+    QFETCH(bool, dumpsWanted);
+    Installation installation;
+    QVERIFY(installation.install());
+    QProcessEnvironment environment = installation.environment();
+    if (dumpsWanted)
+        environment.insert(QStringLiteral("ZEVUR_EZAZ_CORE_DUMPS"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    uid_t runner = ::geteuid();
+    if (OtherUser::available()) {
+        QVERIFY(OtherUser::giveToNobody(installation.dir.path()));
+        OtherUser::runAsNobody(program);
+        runner = OtherUser::kNobody;
+    }
+    program.start(installation.program, {});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(installation.userSettingsFile()), 20000);
+
+    QCOMPARE(OtherUser::procOwner(program.processId()), dumpsWanted ? runner : uid_t(0));
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
 }
 
 QTEST_MAIN(TestRealProgram)

@@ -122,10 +122,11 @@ void TestBadSettings::handEditedIni_data()
         + "\r\n\x80\x81\x82\r\n1=" + limit + "\r\n" + junkLine(500) + "\r\n2=" + login + "\r\n";
     QTest::newRow("binary bytes between the keys") << binary << all << withLimitSaved(binary);
 
-    const QByteArray longLines = "; " + QByteArray(1 << 20, 'c') + "\n[common]\n0=" + domain
-        + "\n" + junkLine(1 << 20) + "\n1=" + limit + "\n2=" + login + "\n[other]\nx="
-        + QByteArray(1 << 20, 'v') + "\n";
-    QTest::newRow("lines of 1 MB") << longLines << all << withLimitSaved(longLines);
+    // Together just below the largest file that is read.
+    const QByteArray longLines = "; " + QByteArray(300 << 10, 'c') + "\n[common]\n0=" + domain
+        + "\n" + junkLine(300 << 10) + "\n1=" + limit + "\n2=" + login + "\n[other]\nx="
+        + QByteArray(300 << 10, 'v') + "\n";
+    QTest::newRow("lines of 300 KiB") << longLines << all << withLimitSaved(longLines);
 
     const QByteArray duplicateKeys = "[common]\n0=" + domain + "\n0="
         + scrambled(QStringLiteral("zweite.de")) + "\n1=" + limit + "\n1="
@@ -221,7 +222,7 @@ void TestBadSettings::handEditedIni()
 // read returns before it is unscrambled: a bounded field, no error.
 void TestBadSettings::overlongValueIsCut()
 {
-    const QByteArray huge(1 << 20, 'A');
+    const QByteArray huge(512 << 10, 'A');
     QVERIFY(writeFile(iniPath(), "[common]\n0=" + huge + "\n"));
     IniStore ini;
     MemorySecretStore secrets;

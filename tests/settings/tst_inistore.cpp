@@ -1,4 +1,5 @@
 #include "settings/inistore.h"
+#include "support/otheruser.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,11 @@ private slots:
     void remove();
     void fileModes_data();
     void fileModes();
-    void symbolicLink_data();
-    void symbolicLink();
+    void fileLeftAlone_data();
+    void fileLeftAlone();
+    void readOnce();
+    void writeOnlyIntoTheFileRead_data();
+    void writeOnlyIntoTheFileRead();
 
 private:
     QString path(const QString &name = QStringLiteral("Zevur-Ezaz.ini")) const;
@@ -320,30 +324,125 @@ void TestIniStore::fileModes()
     QCOMPARE(IniStore().ReadIniValue(QStringLiteral("common"), key, {}, file), value);
 }
 
-// A write replaces a link by the new file; the file it points to, maybe
-// someone else's, is never written and never made.
-void TestIniStore::symbolicLink_data()
+// Files the settings must not come from: whoever could put them there
+// could choose the site the password goes to. They read as empty, are never
+// written, and nothing of them is followed, opened for long or held in memory.
+void TestIniStore::fileLeftAlone_data()
 {
-    QTest::addColumn<bool>("targetExists");
-    QTest::newRow("link to a file") << true;
-    QTest::newRow("dangling link") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("state"); // IniStore::FileState
+
+    QTest::newRow("link to a file") << "link" << int(IniStore::FileState::SymbolicLink);
+    QTest::newRow("dangling link") << "dangling" << int(IniStore::FileState::SymbolicLink);
+    QTest::newRow("FIFO without a writer") << "fifo" << int(IniStore::FileState::NotAFile);
+    QTest::newRow("folder") << "folder" << int(IniStore::FileState::NotAFile);
+    QTest::newRow("one byte above the limit") << "huge" << int(IniStore::FileState::TooLarge);
+    QTest::newRow("file of another user") << "other" << int(IniStore::FileState::OtherOwner);
 }
 
-void TestIniStore::symbolicLink()
+void TestIniStore::fileLeftAlone()
 {
-    QFETCH(bool, targetExists);
-    const QByteArray original("[common]\n0=FREMD\n");
-    if (targetExists)
-        writeFile(original, QStringLiteral("fremd.ini"));
-    QVERIFY(QFile::link(path(QStringLiteral("fremd.ini")), path()));
+    QFETCH(QString, kind);
+    QFETCH(int, state);
+    const QByteArray planted("[common]\n0=FREMD\n");
+    const QByteArray file = QFile::encodeName(path());
+    if (kind == u"link" || kind == u"dangling") {
+        if (kind == u"link")
+            writeFile(planted, QStringLiteral("fremd.ini"));
+        QVERIFY(QFile::link(path(QStringLiteral("fremd.ini")), path()));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path()));
+    } else if (kind == u"huge") {
+        writeFile(planted + QByteArray(IniStore::kMaxFileBytes + 1 - planted.size(), '\n'));
+    } else {
+        if (!OtherUser::available())
+            QSKIP("only root can give a file to another user");
+        writeFile(planted);
+        QVERIFY(OtherUser::giveToNobody(path()));
+    }
+    const QFileInfo before(path());
 
-    QVERIFY(IniStore().WriteIniValue(QStringLiteral("common"), QStringLiteral("1"), QStringLiteral("NEU"), path()));
+    IniStore ini;
+    QCOMPARE(int(ini.IniFileState(path())), state);
+    QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("-"), path()),
+             QStringLiteral("-"));
+    QVERIFY(!ini.WriteIniValue(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("NEU"), path()));
+    QVERIFY(!ini.RemoveIniValue(QStringLiteral("common"), QStringLiteral("0"), path()));
 
-    QVERIFY(!QFileInfo(path()).isSymLink());
-    const QByteArray expected = targetExists ? original + "1=NEU\n" : QByteArray("[common]\n1=NEU\n");
-    QCOMPARE(readFile(), expected);
-    QCOMPARE(readFile(QStringLiteral("fremd.ini")), targetExists ? original : QByteArray("<missing>"));
-    QCOMPARE(modeOf(path()), 0600);
+    const QFileInfo after(path());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.ownerId(), before.ownerId());
+    if (kind == u"link")
+        QCOMPARE(readFile(QStringLiteral("fremd.ini")), planted);
+    else
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("fremd.ini"))));
+}
+
+// The file is read by one open: the values stay what that reading found,
+// however the file changes afterwards.
+void TestIniStore::readOnce()
+{
+    writeFile("[common]\n0=ERST\n1=EINS\n");
+    IniStore ini;
+    QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("0"), {}, path()),
+             QStringLiteral("ERST"));
+    QVERIFY(QFile::remove(path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+
+    QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("1"), {}, path()),
+             QStringLiteral("EINS"));
+    QCOMPARE(ini.IniFileState(path()), IniStore::FileState::Read);
+}
+
+// A write goes only into the file that was read: one put in its place since
+// (or where there was none) keeps its content and gets none of ours. What
+// the user changed in the file itself stays.
+void TestIniStore::writeOnlyIntoTheFileRead_data()
+{
+    QTest::addColumn<bool>("existedAtRead");
+    QTest::addColumn<QString>("change"); // "swap", "edit in place"
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("file swapped") << true << "swap" << false;
+    QTest::newRow("file made since") << false << "swap" << false;
+    QTest::newRow("file removed since") << true << "remove" << false;
+    QTest::newRow("file edited in place") << true << "edit in place" << true;
+}
+
+void TestIniStore::writeOnlyIntoTheFileRead()
+{
+    QFETCH(bool, existedAtRead);
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    if (existedAtRead)
+        writeFile("[common]\n0=EIGEN\n");
+    IniStore ini;
+    QCOMPARE(ini.ReadIniValue(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("-"), path()),
+             existedAtRead ? QStringLiteral("EIGEN") : QStringLiteral("-"));
+
+    QByteArray now;
+    if (change == u"swap") {
+        now = "[common]\n0=FREMD\n";
+        writeFile(now, QStringLiteral("fremd.ini"));
+        QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("fremd.ini"))).constData(),
+                         QFile::encodeName(path()).constData())
+                == 0);
+    } else if (change == u"remove") {
+        QVERIFY(QFile::remove(path()));
+        now = "<missing>";
+    } else {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write("; Notiz\n"), 8);
+        now = "[common]\n0=EIGEN\n2=NEU\n; Notiz\n"; // after the last key
+    }
+
+    QCOMPARE(ini.WriteIniValue(QStringLiteral("common"), QStringLiteral("2"), QStringLiteral("NEU"), path()),
+             written);
+    QCOMPARE(readFile(), now);
 }
 
 QTEST_GUILESS_MAIN(TestIniStore)

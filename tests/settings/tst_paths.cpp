@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestPaths : public QObject {
@@ -20,6 +21,8 @@ private slots:
     void userConfigDirectory();
     void resolveIniPath_data();
     void resolveIniPath();
+    void portableDirectory_data();
+    void portableDirectory();
 };
 
 void TestPaths::initTestCase()
@@ -79,6 +82,9 @@ void TestPaths::resolveIniPath_data()
     QTest::newRow("file of another user") << "other-file" << false;
     QTest::newRow("installed program") << "installed" << false;
     QTest::newRow("installed program, file already there") << "installed-file" << false;
+    QTest::newRow("folder others can write to") << "open-folder" << false;
+    QTest::newRow("folder of the group") << "group-folder" << false;
+    QTest::newRow("link to a file of the user") << "link-file" << false;
 }
 
 void TestPaths::resolveIniPath()
@@ -100,7 +106,7 @@ void TestPaths::resolveIniPath()
         // Permissions do not hold back root; a folder of the proc file
         // system is read-only for everyone.
         if (geteuid() == 0)
-            appDir = QStringLiteral("/proc/self/");
+            appDir = QStringLiteral("/proc/%1/").arg(getpid());
         else
             QVERIFY(QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(!IsDirectoryWritable(appDir));
@@ -127,14 +133,70 @@ void TestPaths::resolveIniPath()
         QCOMPARE(::chown(target.constData(), 65534, 65534), 0); // nobody
     }
 
-    const QString resolved = ResolveIniPath(appDir, userDir, prefixes);
+    if (situation.endsWith(u"-folder") && !situation.startsWith(u"other")) {
+        // Planted files of others would become the settings: the user's own file is used.
+        const mode_t mode = situation == u"open-folder" ? 0777 : 0770;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode), 0);
+        QFile file(appDir + kIniFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (situation == u"link-file") {
+        QFile file(dir.filePath(QStringLiteral("download.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(file.fileName(), appDir + kIniFileName));
+    }
+
+    QString notice = QStringLiteral("<unchanged>");
+    const QString resolved = ResolveIniPath(appDir, userDir, prefixes, &notice);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner);
     QCOMPARE(resolved, besideProgram ? AddTrailingBackslash(appDir) + kIniFileName
                                      : userDir + kIniFileName);
-    const bool fileMade = situation == u"file-there" || situation.startsWith(u"other");
+    const bool openFolder = situation == u"open-folder" || situation == u"group-folder";
+    QCOMPARE(notice, openFolder ? kFolderOpenToOthersText.toString().arg(userDir + kIniFileName)
+                                : QString());
+    const bool fileMade = situation == u"file-there" || situation.startsWith(u"other")
+        || openFolder;
+    const int filesMade = situation == u"link-file" ? 2 : fileMade ? 1 : 0;
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
-             fileMade ? 1 : 0); // the probe leaves nothing behind
+             filesMade); // the probe leaves nothing behind
+}
+
+// Whole path components decide what lies below an install prefix, and the
+// folder itself is looked at, never what a link to it leads to.
+void TestPaths::portableDirectory_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("portable");
+
+    QTest::newRow("own folder") << "inst2" << 0755 << true;
+    QTest::newRow("the prefix itself") << "inst" << 0755 << false;
+    QTest::newRow("below the prefix") << "inst/bin" << 0755 << false;
+    QTest::newRow("group may write") << "inst2" << 0775 << false;
+    QTest::newRow("others may write") << "inst2" << 0757 << false;
+    QTest::newRow("sticky, others may write") << "inst2" << 01777 << false;
+    QTest::newRow("link to an own folder") << "link" << 0755 << false;
+    QTest::newRow("missing") << "none" << 0755 << false;
+}
+
+void TestPaths::portableDirectory()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, mode);
+    QFETCH(bool, portable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("inst/bin"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("inst2"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("inst2")), dir.filePath(QStringLiteral("link"))));
+    if (folder != u"link" && folder != u"none") {
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), mode_t(mode)), 0);
+    }
+
+    const QStringList prefixes{dir.filePath(QStringLiteral("inst"))};
+    QCOMPARE(IsPortableDirectory(dir.filePath(folder), prefixes), portable);
+    QCOMPARE(IsPortableDirectory(dir.filePath(folder) + u'/', prefixes), portable);
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

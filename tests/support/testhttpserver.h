@@ -99,6 +99,8 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     int requestCount(const QByteArray &path) const;
     void clearRequests();
+    // Connections the client has not closed yet.
+    qsizetype openConnections() const { return m_connections.size(); }
     // Bytes of streamed bodies written to sockets so far.
     qint64 streamedBytes() const { return m_streamedBytes; }
 

@@ -76,6 +76,7 @@ private slots:
     void decodesByDeclaredCharset();
     void cancelReportsNothing();
     void getChunkWithoutResponseFails();
+    void nothingKeptAfterCheck();
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
@@ -460,6 +461,24 @@ void TestInetCtrl::cancelReportsNothing()
     QVERIFY(!spy.wait(300));
     QString chunk;
     QVERIFY(!m_inet->GetChunk(chunk));
+}
+
+// Once a check has ended, the connection that carried its Authorization
+// header is closed: kept alive, it would hold the header until the next
+// check. That one sends the credentials it is given, nothing older.
+void TestInetCtrl::nothingKeptAfterCheck()
+{
+    m_server->setResponse(kPath, Response::page("<html>ok</html>")
+                                     .withBasicAuth(kLogin.toUtf8(), kPassword.toUtf8()));
+    QCOMPARE(runTransfer(*m_inet, m_server->authority()), InetCtrl::StateComplete);
+
+    QTRY_COMPARE(m_server->openConnections(), 0);
+    m_server->clearRequests();
+    QCOMPARE(runTransfer(*m_inet, m_server->authority(), QStringLiteral("anderer"),
+                         QStringLiteral("Neu-1")),
+             InetCtrl::StateError);
+    for (const TestHttpServer::Request &request : m_server->requests())
+        QCOMPARE(request.authorization, basicHeader(QStringLiteral("anderer"), QStringLiteral("Neu-1")));
 }
 
 void TestInetCtrl::getChunkWithoutResponseFails()

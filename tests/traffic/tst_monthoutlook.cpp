@@ -141,6 +141,9 @@ void TestMonthOutlook::outlook_data()
         << "dezember 2025" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone;
     QTest::newRow("unreadable label")
         << "laufender monat" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone;
+    // "-500" reads as -500 by the leading-number rule; as traffic it is unreadable.
+    QTest::newRow("negative figure")
+        << "dezember 2026" << -500.f << 1000.f << At(2026, 12, 16) << false << 0 << kNone << kNone;
 }
 
 void TestMonthOutlook::outlook()
