@@ -2,6 +2,7 @@
 #include "common/appstate.h"
 #include "common/messageboxes.h"
 #include "desktop/autostartentry.h"
+#include "desktop/buildsettings.h"
 #include "desktop/connectionmonitor.h"
 #include "desktop/desktopservicesopener.h"
 #include "desktop/onlinehelp.h"
@@ -43,7 +44,7 @@ int main(int argc, char *argv[])
     // program's desktop entry.
     QCoreApplication::setOrganizationName(kSettingsApplicationName);
     QCoreApplication::setApplicationName(kProgramTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("zevur-ezaz"));
+    QGuiApplication::setDesktopFileName(kApplicationId);
     // The main window hides to the tray and the About dialog may outlive it:
     // the controller says when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
