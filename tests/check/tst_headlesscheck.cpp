@@ -397,7 +397,7 @@ void TestHeadlessCheck::statusAndListing_data()
                                 << QStringLiteral("/nonexistent/zevur.prom"))
         << password << QByteArray() << c << 3
         << QByteArray("TRAFFIC UNKNOWN - Die Prometheus-Datei kann nicht geschrieben werden "
-                      "(PLACEHOLDER)\n");
+                      "(No such file or directory)\n");
     QTest::newRow("failure state: unknown name")
         << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--failure-state=FATAL"))
         << password << QByteArray() << c << 3
