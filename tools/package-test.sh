@@ -44,8 +44,9 @@ elapsed() {
   echo "== $1 ($((SECONDS - started)) s)"
 }
 
-# in_root ROOT COMMAND...: runs COMMAND inside ROOT, with /proc, a /dev/shm,
-# the apt cache of these runs and a plain environment.
+# in_root ROOT COMMAND...: runs COMMAND inside ROOT, with /proc, /dev/shm,
+# /dev/pts (dpkg logs through a terminal), the apt cache of these runs and a
+# plain environment.
 in_root() {
   local root=$1
   shift
@@ -54,6 +55,7 @@ in_root() {
     shift 2
     mount -t proc proc "$root/proc"
     mount -t tmpfs tmpfs "$root/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
     mount --bind "$cache" "$root/var/cache/apt/archives"
     exec chroot "$root" "$@"' sh "$root" "$cache/archives" \
     env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
@@ -87,7 +89,7 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
-  mkdir -p "$root/dev/shm"
+  mkdir -p "$root/dev/shm" "$root/dev/pts"
   in_root "$root" apt-get update -qq
 }
 
