@@ -3,6 +3,7 @@
 #include "common/processprotection.h"
 #include "common/messageboxes.h"
 #include "desktop/autostartentry.h"
+#include "desktop/buildsettings.h"
 #include "desktop/connectionmonitor.h"
 #include "desktop/buildsettings.h"
 #include "desktop/desktopservicesopener.h"
@@ -48,7 +49,7 @@ int main(int argc, char *argv[])
     // program's desktop entry.
     QCoreApplication::setOrganizationName(kSettingsApplicationName);
     QCoreApplication::setApplicationName(kProgramTitle);
-    QGuiApplication::setDesktopFileName(kDesktopEntryName);
+    QGuiApplication::setDesktopFileName(kApplicationId);
     // The main window hides to the tray and the About dialog may outlive it:
     // the controller says when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,8 @@
 #   fuzz           clang with libFuzzer and the sanitizer runtimes
 #   windows-cross  mingw-w64 and Wine for the Win32 tests (tests/win)
 #   benchmark      what bench/run.sh needs besides build and run
+#   package        what tools/package-test.sh needs to build the Debian
+#                  package in a clean root and check it
 # Works as root and, for a normal user, through sudo.
 #   bash tools/deps.sh build run
 set -euo pipefail
@@ -31,10 +33,16 @@ declare -A groups=(
   # that sends close requests, wmctrl to ask it, ip and unshare for a network
   # of their own; the Wayland test bed: a headless compositor, a panel with a
   # StatusNotifier tray, screenshots, jq to read the compositor's window tree
-  # (busctl, from systemd, asks the tray over the session bus)
+  # (busctl, from systemd, asks the tray over the session bus); the
+  # monitoring engines that run the check for real (Icinga 2, the Prometheus
+  # node exporter, scraped with curl); the validators of the AppStream
+  # metadata and the man page; the reader of the package's version
   [test]="nginx apache2-utils xvfb xauth tint2 xdotool x11-utils imagemagick
     desktop-file-utils libsecret-tools openssl prometheus libglib2.0-bin systemd
-    openbox wmctrl iproute2 util-linux sway waybar grim qt6-wayland jq"
+    openbox wmctrl iproute2 util-linux sway waybar grim qt6-wayland jq
+    icinga2 prometheus-node-exporter curl appstream man-db dpkg-dev"
+  # a clean Debian root, the package's checker, the checkout's file list
+  [package]="debootstrap lintian git"
   # libFuzzer and the sanitizer runtimes of clang, readable sanitizer stacks
   [fuzz]="clang libclang-rt-14-dev llvm"
   # wine64 runs 64-bit programs; wine gives the "wine" launcher
@@ -45,7 +53,7 @@ declare -A groups=(
   [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2
     libsecret-tools"
 )
-order=(build run demo test fuzz windows-cross benchmark)
+order=(build run demo test fuzz windows-cross benchmark package)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")

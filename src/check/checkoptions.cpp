@@ -14,7 +14,7 @@ constexpr int kMaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
 
 enum class Option {
     Unknown, Check, Help, Version, Json, PasswordStdin, Domain, Login, Limit, Timeout, Ini,
-    Prometheus, Warning, Critical, OnProjection,
+    Prometheus, Warning, Critical, OnProjection, FailureState,
 };
 
 struct OptionNames {
@@ -39,6 +39,7 @@ constexpr OptionNames kOptions[] = {
     {u"warning", u'w', Option::Warning},
     {u"critical", u'c', Option::Critical},
     {u"on-projection", 0, Option::OnProjection},
+    {u"failure-state", 0, Option::FailureState},
 };
 
 Option OptionNamed(QStringView name)
@@ -70,7 +71,8 @@ bool TakesValue(Option option)
 {
     return option == Option::Domain || option == Option::Login || option == Option::Limit
         || option == Option::Timeout || option == Option::Ini || option == Option::Prometheus
-        || option == Option::Warning || option == Option::Critical;
+        || option == Option::Warning || option == Option::Critical
+        || option == Option::FailureState;
 }
 
 std::optional<int> TimeoutSeconds(const QString &text)
@@ -156,6 +158,13 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
     case Option::OnProjection:
         options.levels.onProjection = true;
         break;
+    case Option::FailureState: {
+        const std::optional<TrafficStatus> status = StatusNamed(value);
+        if (!status)
+            return QStringLiteral("--failure-state braucht OK, WARNING, CRITICAL oder UNKNOWN");
+        options.failureStatus = *status;
+        break;
+    }
     case Option::Unknown:
         break;
     }
@@ -265,6 +274,10 @@ QString CheckHelpText(const QString &programName)
                "  -t, --timeout SEKUNDEN\n"
                "                        höchstens so lange prüfen, wie langsam der Server\n"
                "                        auch sendet (Vorgabe: %2)\n"
+               "  --failure-state STATUS\n"
+               "                        Status, wenn der Server nicht oder nicht rechtzeitig\n"
+               "                        antwortet oder die Seite nicht auszuwerten ist: OK,\n"
+               "                        WARNING, CRITICAL oder UNKNOWN (Vorgabe: %5)\n"
                "  --json                ein JSON-Objekt statt Statuszeile und Liste\n"
                "  --prometheus DATEI    das Ergebnis als Textdatei für den node_exporter\n"
                "                        schreiben (neue Datei, dann umbenannt)\n"
@@ -277,11 +290,12 @@ QString CheckHelpText(const QString &programName)
                "80 (über 80 %), 10: (unter 10 %), ~:80, 10:20, @10:20.\n"
                "\n"
                "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL (ohne -w und -c: über %3 % und\n"
-               "über %4 % des Limits), 3 UNKNOWN (Einstellungen, Aufruf, Verbindung oder\n"
-               "Daten fehlerhaft).\n")
+               "über %4 % des Limits), 3 UNKNOWN (Einstellungen oder Aufruf fehlerhaft;\n"
+               "Verbindung oder Daten fehlerhaft, wenn --failure-state nichts anderes sagt).\n")
         .arg(programName)
         .arg(CheckOptions::kDefaultTimeoutSeconds)
-        .arg(CheckLevels().warning.text(), CheckLevels().critical.text());
+        .arg(CheckLevels().warning.text(), CheckLevels().critical.text(),
+             StatusName(CheckOptions().failureStatus));
 }
 
 QString CheckVersionText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/checkreport.h"
 #include "check/thresholdrange.h"
 
 #include <QString>
@@ -26,6 +27,11 @@ struct CheckOptions {
     // Where to write the outcome for Prometheus' node_exporter.
     std::optional<QString> prometheusFile;
     CheckLevels levels;
+    // The status of a site that does not answer, runs out of time or sends
+    // a page that cannot be evaluated. UNKNOWN by default, as scripts
+    // written before the option rely on; the check's own trouble (options,
+    // settings, files) stays UNKNOWN whatever is chosen.
+    TrafficStatus failureStatus = TrafficStatus::Unknown;
 };
 
 struct ParsedCheckArguments {

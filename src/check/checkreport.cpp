@@ -151,6 +151,16 @@ QString StatusName(TrafficStatus status)
     return QStringLiteral("UNKNOWN");
 }
 
+std::optional<TrafficStatus> StatusNamed(const QString &name)
+{
+    for (const TrafficStatus status : {TrafficStatus::Ok, TrafficStatus::Warning,
+                                       TrafficStatus::Critical, TrafficStatus::Unknown}) {
+        if (name.compare(StatusName(status), Qt::CaseInsensitive) == 0)
+            return status;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> PercentOfLimit(const StatisticsResult &result)
 {
     return FlooredPercent(result.currentTraffic, result.limit);
@@ -221,7 +231,12 @@ QByteArray JsonReport(const StatisticsResult &result, const MonthOutlook &outloo
 
 QByteArray UnknownReport(const QString &reason, bool json)
 {
-    const QString status = StatusName(TrafficStatus::Unknown);
+    return FailureReport(TrafficStatus::Unknown, reason, json);
+}
+
+QByteArray FailureReport(TrafficStatus failureStatus, const QString &reason, bool json)
+{
+    const QString status = StatusName(failureStatus);
     if (json) {
         return JsonLine(QJsonObject{{kVersionKey, CheckVersionText()},
                                     {QStringLiteral("status"), status},

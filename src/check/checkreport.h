@@ -81,3 +81,12 @@ QByteArray JsonReport(const StatisticsResult &result, const MonthOutlook &outloo
 // The report of a check that could not decide: "TRAFFIC UNKNOWN - reason",
 // or as JSON {"version": ..., "status": "UNKNOWN", "reason": ...}.
 QByteArray UnknownReport(const QString &reason, bool json);
+
+// The same for a site that failed (no answer, time-out, a page that cannot
+// be evaluated) under the status the administrator chose for that
+// (--failure-state): "TRAFFIC CRITICAL - reason".
+QByteArray FailureReport(TrafficStatus status, const QString &reason, bool json);
+
+// The status named (OK, WARNING, CRITICAL, UNKNOWN, in any case); none for
+// any other text.
+std::optional<TrafficStatus> StatusNamed(const QString &name);

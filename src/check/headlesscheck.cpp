@@ -176,8 +176,10 @@ int HeadlessCheck::run(const CheckOptions &options)
             outcome = failed(outcome.site, notWritten);
     }
     if (!outcome.statistics.ok) {
-        m_out.write(UnknownReport(outcome.reason, options.json));
-        return int(TrafficStatus::Unknown);
+        const TrafficStatus status =
+            outcome.siteFailed ? options.failureStatus : TrafficStatus::Unknown;
+        m_out.write(FailureReport(status, outcome.reason, options.json));
+        return int(status);
     }
     const StatisticsResult &statistics = outcome.statistics;
     m_out.write(options.json ? JsonReport(statistics, outcome.outlook, options.levels)
@@ -254,7 +256,7 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
     cycle.StartTrafficRequest(request);
     loop.exec();
     if (!timedOut.isEmpty())
-        return failed(request.domain, timedOut);
+        return siteFailed(request.domain, timedOut);
 
     if (!result.ok()) {
         m_err.write((FailureMessageText().replace(u'\r', u'\n') + u'\n').toUtf8());
@@ -262,7 +264,7 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
         // The transfer's own texts never carry the password or the URL.
         if (result.errorCode != 0)
             reason += QStringLiteral(" (%1: %2)").arg(result.errorCode).arg(result.errorText);
-        return failed(request.domain, reason);
+        return siteFailed(request.domain, reason);
     }
     // No range can judge a figure below zero: the page is wrong, whatever
     // the ranges would say.
@@ -310,4 +312,11 @@ HeadlessCheck::PasswordLine HeadlessCheck::passwordFromInput()
 HeadlessCheck::Outcome HeadlessCheck::failed(const QString &site, const QString &reason)
 {
     return {site, {}, {}, reason};
+}
+
+HeadlessCheck::Outcome HeadlessCheck::siteFailed(const QString &site, const QString &reason)
+{
+    Outcome outcome = failed(site, reason);
+    outcome.siteFailed = true;
+    return outcome;
 }

@@ -40,10 +40,14 @@ private:
         StatisticsResult statistics; // not ok when the check failed
         MonthOutlook outlook;
         QString reason;              // why it failed, in German
+        // The site failed (no answer in time, a page that cannot be
+        // evaluated) rather than the check itself.
+        bool siteFailed = false;
     };
 
     Outcome check(const CheckOptions &options);
     static Outcome failed(const QString &site, const QString &reason);
+    static Outcome siteFailed(const QString &site, const QString &reason);
     struct PasswordLine {
         QString password;
         QString error; // why the line is refused, in German; empty when fine

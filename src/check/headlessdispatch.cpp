@@ -8,6 +8,7 @@
 #include "settings/keychainsecretstore.h"
 #include "settings/paths.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -76,10 +77,19 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     const QString iniPath = parsed.options.iniFile
         ? QString()
         : ResolveIniPath(AppDirectory(), UserConfigDirectory(), InstallPrefixes(), &folderNotice);
+    // Icinga 2 takes standard error into the plugin output as well, in the
+    // order the lines arrive: the status line must come first, so the
+    // check's diagnostics follow its report.
+    QBuffer diagnostics;
+    diagnostics.open(QIODevice::WriteOnly);
     if (!folderNotice.isEmpty())
-        streams.err.write((folderNotice + u'\n').toUtf8());
-    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, streams.err);
-    return check.run(parsed.options);
+        diagnostics.write((folderNotice + u'
+').toUtf8());
+    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, diagnostics);
+    const int exitCode = check.run(parsed.options);
+    streams.out.flush();
+    streams.err.write(diagnostics.data());
+    return exitCode;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "desktop/autostartentry_linux.h"
 
 #include "common/safefile.h"
+#include "desktop/buildsettings.h"
 #include "desktop/desktopentry.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kIconName = QStringLiteral("zevur-ezaz");
 const QString kComment = QStringLiteral("Prüft beim Anmelden den Traffic der Website");
 
 QString defaultConfigHome()
@@ -104,7 +104,7 @@ QByteArray LinuxAutostartEntry::desktopEntry(const QString &name, const QStringL
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(EscapeDesktopString(name), EscapeDesktopString(kComment),
-                                  kIconName, EscapeDesktopString(DesktopExecValue(command)));
+                                  kApplicationId, EscapeDesktopString(DesktopExecValue(command)));
     return text.toUtf8();
 }
 

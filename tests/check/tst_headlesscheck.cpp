@@ -376,6 +376,51 @@ void TestHeadlessCheck::statusAndListing_data()
         << password << QByteArray("trickle") << c << 3
         << QByteArray("TRAFFIC UNKNOWN - Zeitlimit von 2 s überschritten (beim Empfang der "
                       "Daten)\n");
+    // --failure-state: what a failing site reports; the check's own
+    // trouble stays UNKNOWN whatever is chosen.
+    const QStringList failingAs = {QStringLiteral("--failure-state"), QStringLiteral("critical")};
+    QTest::newRow("failure state: refused connection is CRITICAL")
+        << refused + failingAs << password << QByteArray() << c << 2
+        << QByteArray("TRAFFIC CRITICAL - Daten können nicht ausgewertet werden (3: Der Server "
+                      "hat die Verbindung abgelehnt)\n");
+    QTest::newRow("failure state: refused login, attached value")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--failure-state=WARNING"))
+        << kWrongPassword.toUtf8() << QByteArray() << c << 1
+        << QByteArray("TRAFFIC WARNING - Daten können nicht ausgewertet werden (401: Der Server "
+                      "antwortet mit dem HTTP-Status 401)\n");
+    QTest::newRow("failure state: page without a table")
+        << checkArguments(QStringLiteral("1000")) + failingAs << password
+        << QByteArray("<html><body>Traffic-Auswertung: bitte anmelden</body></html>") << c << 2
+        << QByteArray("TRAFFIC CRITICAL - Daten können nicht ausgewertet werden\n");
+    QTest::newRow("failure state: time-out may even be OK")
+        << (checkArguments(QStringLiteral("1000"))
+            << QStringLiteral("--timeout=1") << QStringLiteral("--failure-state") << QStringLiteral("Ok"))
+        << password << QByteArray("stall") << c << 0
+        << QByteArray("TRAFFIC OK - Zeitlimit von 1 s überschritten (beim Warten auf die "
+                      "Antwort)\n");
+    QTest::newRow("failure state: JSON names it")
+        << (refused + failingAs << QStringLiteral("--json")) << password << QByteArray() << c << 2
+        << "{\"reason\":\"Daten können nicht ausgewertet werden (3: Der Server hat die Verbindung "
+           "abgelehnt)\",\"status\":\"CRITICAL\",\"version\":\"" + CheckVersionText().toUtf8()
+               + "\"}\n";
+    QTest::newRow("failure state: a page that evaluates is not touched")
+        << checkArguments(QStringLiteral("1000")) + failingAs << password << QByteArray() << c << 0
+        << "TRAFFIC OK - 500 MB von 1000 MB (50 %) | traffic=500MB;900;1000;0 'used'=50%;90;100\n"
+               + listingOf("500");
+    QTest::newRow("failure state: incomplete settings stay UNKNOWN")
+        << withoutLogin + failingAs << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: Login)\n");
+    QTest::newRow("failure state: unwritable Prometheus file stays UNKNOWN")
+        << (refused + failingAs << QStringLiteral("--prometheus")
+                                << QStringLiteral("/nonexistent/zevur.prom"))
+        << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - Die Prometheus-Datei kann nicht geschrieben werden "
+                      "(No such file or directory)\n");
+    QTest::newRow("failure state: unknown name")
+        << (checkArguments(QStringLiteral("1000")) << QStringLiteral("--failure-state=FATAL"))
+        << password << QByteArray() << c << 3
+        << QByteArray("TRAFFIC UNKNOWN - --failure-state braucht OK, WARNING, CRITICAL oder "
+                      "UNKNOWN\n");
     QTest::newRow("--limit that is no number")
         << checkArguments(QStringLiteral("abc")) << password << QByteArray() << c << 3
         << QByteArray("TRAFFIC UNKNOWN - --limit braucht eine Zahl von MB aus Ziffern, mit \".\" "

@@ -1,6 +1,7 @@
 #include "common/tristatebox.h"
 #include "desktop/autostart.h"
 #include "desktop/autostartentry_linux.h"
+#include "desktop/buildsettings.h"
 #include "desktop/desktopentry.h"
 #include "support/recordingtristatebox.h"
 #include "support/recordingmessageboxes.h"
@@ -433,7 +434,8 @@ void TestAutostart::execLine()
     QVERIFY(lines.contains(execLine));
     QVERIFY(lines.contains(QStringLiteral("Type=Application")));
     QVERIFY(lines.contains(QStringLiteral("Name=Zevur-Ezaz")));
-    QVERIFY(lines.contains(QStringLiteral("Icon=zevur-ezaz")));
+    // The theme icon the package installs.
+    QVERIFY(lines.contains(QStringLiteral("Icon=") + kApplicationId));
     QStringList expected{exePath, QStringLiteral("/AUTOSTART")};
     if (throughShell)
         expected = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),

@@ -53,7 +53,7 @@ item_property "$item" IconPixmap | grep -Eq '^a\(iiay\) [1-9]' || fail "the item
 item_property "$item" ToolTip | grep -q 'Zevur-Ezaz: Klicken f' || fail "the item's tip is $(item_property "$item" ToolTip)"
 [ "$(item_property "$item" Menu)" != 'o "/MenuBar"' ] || fail "the item offers a menu"
 wait_for 10 sway_shows "$program_pid" || fail "the window is not shown"
-[ "$(sway_windows "$program_pid" | cut -f1)" = zevur-ezaz ] ||
+[ "$(sway_windows "$program_pid" | cut -f1)" = "$ZEVUR_APP_ID" ] ||
   fail "the window's application id is $(sway_windows "$program_pid" | cut -f1)"
 bar_shows other || fail "the panel shows a $(bar_colour) mark before any check"
 end_program
