@@ -83,8 +83,7 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     QBuffer diagnostics;
     diagnostics.open(QIODevice::WriteOnly);
     if (!folderNotice.isEmpty())
-        diagnostics.write((folderNotice + u'
-').toUtf8());
+        diagnostics.write((folderNotice + u'\n').toUtf8());
     HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, diagnostics);
     const int exitCode = check.run(parsed.options);
     streams.out.flush();
