@@ -106,6 +106,7 @@ void TestCheckReport::ranges_data()
     QTest::newRow("start 0 is the plain form, decimals")
         << "0:12.5" << "" << "12.5" << L{12.51} << L{0, 12.5};
     QTest::newRow("negative ends") << "-10:-5" << "" << "-10:-5" << L{-11, 0} << L{-10, -5};
+    QTest::newRow("10:10: only 10 is quiet") << "10:10" << "" << "10:10" << L{9.99, 10.01} << L{10};
     QTest::newRow("~: never alerts") << "~:" << "" << "~:" << L{} << L{-1e12, 1e12};
 
     const QString reversed = QStringLiteral("hat einen Anfang über dem Ende");

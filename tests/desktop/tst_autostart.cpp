@@ -92,6 +92,7 @@ private slots:
     void linkedEntryIsReplaced();
     void execLine_data();
     void execLine();
+    void emptyArgumentKeepsItsPlace();
     void readersStartThisProgram_data();
     void readersStartThisProgram();
     void backslashInPathRefused();
@@ -451,6 +452,34 @@ void TestAutostart::execLine()
     QVERIFY(validate.waitForFinished());
     const QByteArray output = validate.readAllStandardOutput() + validate.readAllStandardError();
     QVERIFY2(validate.exitCode() == 0 && !output.contains("error"), output.constData());
+}
+
+// An empty argument is a word of its own, also for GLib, which reads the
+// entry at login: unquoted it would vanish and shift the rest.
+void TestAutostart::emptyArgumentKeepsItsPlace()
+{
+    const QString program = m_temp->path() + QStringLiteral("/zeige-argumente");
+    const QString argvFile = m_temp->path() + QStringLiteral("/argv.txt");
+    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$ARGV_FILE\"\n");
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner));
+    const QStringList arguments{program, QString(), QStringLiteral("/AUTOSTART")};
+    const QString exec = DesktopExecValue(arguments);
+    QCOMPARE(SplitDesktopExecValue(exec), arguments);
+    const QString entry = m_temp->path() + QStringLiteral("/leer.desktop");
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Leer\nExec=" + exec.toUtf8() + "\n");
+
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed (libglib2.0-bin)");
+    QProcess launch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ARGV_FILE"), argvFile);
+    launch.setProcessEnvironment(environment);
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    QVERIFY(launch.waitForFinished());
+    QCOMPARE(launch.exitCode(), 0);
+    QTRY_COMPARE(readFile(argvFile), QByteArray("2\n\n/AUTOSTART\n"));
 }
 
 // The readers of the entry: GLib launches it (gio launch) and must start

@@ -115,6 +115,7 @@ private slots:
     void lanConnection();
     void failedAutomaticCheckRetries();
     void failingChecksNeverStackBoxes();
+    void retryCountedFromTheAnswer();
     void slowTransferKeepsRetrying();
     void successEndsAutostartMode_data();
     void successEndsAutostartMode();
@@ -1198,6 +1199,29 @@ void TestForm1Behaviour::failingChecksNeverStackBoxes()
     QCOMPARE(requestsWhileOpen, 0);
     QCOMPARE(site.server.requests().size(), 3 * 2); // each check: refused, answered once more, refused
     QVERIFY(program.state.AutoStartMode);
+}
+
+// A failure box left open for two minutes: the next automatic check waits
+// for a full countdown after the answer, not just for the next tick.
+void TestForm1Behaviour::retryCountedFromTheAnswer()
+{
+    Site site;
+    site.serveGarbage();
+    Program program;
+    startInAutostartMode(program, site);
+    program.boxes.onShow = [&] { program.tick(240); };
+
+    program.tick();
+    QTRY_COMPARE(program.boxes.shown.size(), 1);
+    const qsizetype afterAnswer = site.server.requests().size();
+    for (int tick = 1; tick <= 30; ++tick) {
+        program.tick();
+        QTest::qWait(5);
+        QVERIFY2(site.server.requests().size() == afterAnswer,
+                 qPrintable(QStringLiteral("a request on tick %1 after the answer").arg(tick)));
+    }
+    program.tick();
+    QTRY_COMPARE(site.server.requests().size(), afterAnswer + 1);
 }
 
 // A transfer that outlasts the status countdown and then fails does not

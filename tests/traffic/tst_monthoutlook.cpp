@@ -32,6 +32,23 @@ QDateTime At(int year, int month, int day, int hour = 0, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
+// The local zone of one table row; back to UTC afterwards.
+class ZoneForRow {
+public:
+    explicit ZoneForRow(const QByteArray &zone)
+    {
+        if (zone.isEmpty())
+            return;
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForRow()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+};
+
 } // namespace
 
 void TestMonthOutlook::initTestCase()
@@ -103,47 +120,54 @@ void TestMonthOutlook::outlook_data()
     QTest::addColumn<int>("daysLeft");
     QTest::addColumn<double>("projection"); // kNone: none
     QTest::addColumn<double>("budget");     // kNone: none
+    QTest::addColumn<QByteArray>("zone");   // empty: UTC
 
     // December has 31 days.
     QTest::newRow("first day")
         << "dezember 2026" << 5.f << 1000.f << At(2026, 12, 1, 12) << true << 31 << kNone
-        << 995.0 / 31;
+        << 995.0 / 31 << QByteArray();
     QTest::newRow("third day, not yet three whole days")
         << "dezember 2026" << 30.f << 1000.f << At(2026, 12, 3, 23, 59) << true << 29 << kNone
-        << 970.0 / 29;
+        << 970.0 / 29 << QByteArray();
     QTest::newRow("three whole days")
         << "dezember 2026" << 30.f << 1000.f << At(2026, 12, 4) << true << 28 << 310.0
-        << 970.0 / 28;
+        << 970.0 / 28 << QByteArray();
     QTest::newRow("mid-month, heading over the limit")
         << "Dez. 2026" << 600.f << 1000.f << At(2026, 12, 16) << true << 16 << 600.0 * 31 / 15
-        << 400.0 / 16;
+        << 400.0 / 16 << QByteArray();
     QTest::newRow("last day at noon")
         << "12/2026" << 900.f << 1000.f << At(2026, 12, 31, 12) << true << 1 << 900.0 * 31 / 30.5
-        << 100.0;
+        << 100.0 << QByteArray();
     QTest::newRow("leap february")
         << "februar 2028" << 140.f << 1000.f << At(2028, 2, 15) << true << 15 << 140.0 * 29 / 14
-        << 860.0 / 15;
+        << 860.0 / 15 << QByteArray();
     QTest::newRow("february of a common year")
         << "februar 2027" << 140.f << 1000.f << At(2027, 2, 15) << true << 14 << 140.0 * 28 / 14
-        << 860.0 / 14;
+        << 860.0 / 14 << QByteArray();
     QTest::newRow("month without traffic")
-        << "dezember" << 0.f << 1000.f << At(2026, 12, 10) << true << 22 << 0.0 << 1000.0 / 22;
+        << "dezember" << 0.f << 1000.f << At(2026, 12, 10) << true << 22 << 0.0 << 1000.0 / 22 << QByteArray();
     QTest::newRow("limit used up")
         << "2026-12" << 1200.f << 1000.f << At(2026, 12, 20) << true << 12 << 1200.0 * 31 / 19
-        << 0.0;
+        << 0.0 << QByteArray();
     QTest::newRow("no limit") << "dezember 2026" << 50.f << 0.f << At(2026, 12, 11) << true << 21
-                              << 50.0 * 31 / 10 << kNone;
+                              << 50.0 * 31 / 10 << kNone << QByteArray();
     QTest::newRow("row of another month")
-        << "oktober 2026" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone;
+        << "oktober 2026" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone << QByteArray();
     QTest::newRow("page not yet in the new month")
-        << "november 2026" << 950.f << 1000.f << At(2026, 12, 2) << false << 0 << kNone << kNone;
+        << "november 2026" << 950.f << 1000.f << At(2026, 12, 2) << false << 0 << kNone << kNone << QByteArray();
     QTest::newRow("same month, last year")
-        << "dezember 2025" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone;
+        << "dezember 2025" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone << QByteArray();
     QTest::newRow("unreadable label")
-        << "laufender monat" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone;
+        << "laufender monat" << 500.f << 1000.f << At(2026, 12, 10) << false << 0 << kNone << kNone << QByteArray();
+    // March 2026 in Berlin has 743 hours: the clocks go forward on the 29th.
+    // On the 16th at midnight 360 of them have passed.
+    QTest::newRow("a month with the change to summer time")
+        << "märz 2026" << 600.f << 1000.f << At(2026, 3, 16) << true << 16 << 600.0 * 743 / 360
+        << 400.0 / 16 << QByteArray("Europe/Berlin");
     // "-500" reads as -500 by the leading-number rule; as traffic it is unreadable.
     QTest::newRow("negative figure")
-        << "dezember 2026" << -500.f << 1000.f << At(2026, 12, 16) << false << 0 << kNone << kNone;
+        << "dezember 2026" << -500.f << 1000.f << At(2026, 12, 16) << false << 0 << kNone << kNone
+        << QByteArray();
 }
 
 void TestMonthOutlook::outlook()
@@ -156,6 +180,10 @@ void TestMonthOutlook::outlook()
     QFETCH(int, daysLeft);
     QFETCH(double, projection);
     QFETCH(double, budget);
+    QFETCH(QByteArray, zone);
+    const ZoneForRow localZone(zone);
+    // The same wall-clock time, in the row's zone.
+    now = QDateTime(now.date(), now.time());
 
     const MonthOutlook outlook = OutlookOf(TwoMonths(label, used, limit), now);
     QCOMPARE(outlook.currentMonth, currentMonth);
@@ -164,9 +192,10 @@ void TestMonthOutlook::outlook()
     if (outlook.projection)
         QCOMPARE(*outlook.projection, projection);
     // The pace exists exactly when the projection does, and is the
-    // projection spread over the whole month.
+    // projection spread over the whole month (in days of 24 hours, which a
+    // month with a change of the clocks does not have).
     QCOMPARE(outlook.dailyPace.has_value(), outlook.projection.has_value());
-    if (outlook.dailyPace)
+    if (outlook.dailyPace && zone.isEmpty())
         QCOMPARE(*outlook.dailyPace * now.date().daysInMonth(), *outlook.projection);
     QCOMPARE(outlook.dailyBudget.has_value(), budget != kNone);
     if (outlook.dailyBudget)

@@ -135,6 +135,10 @@ void TestOutlookTexts::trayStatus_data()
         << "november 2026" << 50.0f << 1000.0f << December(11) << TrafficLevel::WithinLimit
         << "Zevur-Ezaz: 50 MB von 1000 MB (5 %)\n"
            "Keine Hochrechnung: die Seite nennt den laufenden Monat nicht";
+    QTest::newRow("90.5 %: the percent floored, as the headless check floors it")
+        << "november 2026" << 905.0f << 1000.0f << December(11) << TrafficLevel::NearLimit
+        << "Zevur-Ezaz: 905 MB von 1000 MB (90 %)\n"
+           "Keine Hochrechnung: die Seite nennt den laufenden Monat nicht";
     QTest::newRow("no limit")
         << "dezember 2026" << 50.0f << 0.0f << December(11) << TrafficLevel::OverLimit
         << "Zevur-Ezaz: 50 MB, kein Limit\n"

@@ -21,6 +21,8 @@ const QByteArray kPath = "/logs/traffic.html";
 const QString kLogin = QStringLiteral("kunde");
 const QString kPassword = QStringLiteral("Geheim-7731");
 const QString kFailed = QStringLiteral(" Daten können nicht ausgewertet werden");
+const QString kProxyRefused = QStringLiteral(
+    "Der Proxy-Name ist weder ein Host-Name noch eine IP-Adresse, oder der Proxy-Port fehlt");
 
 const QByteArray kPage = "<html><body><TABLE><tr><th>Traffic-Auswertung</th></tr>\r\n"
                          "<tr><th>Monat</th><th>MB</th><th>Hits</th></tr>\r\n"
@@ -163,24 +165,25 @@ void TestTransferProxy::check_data()
     QTest::addColumn<bool>("systemProxy"); // http_proxy names the test proxy
     QTest::addColumn<bool>("viaProxy");
     QTest::addColumn<bool>("evaluated");
+    QTest::addColumn<bool>("nameRefused"); // refused before anything is looked up
 
     QTest::newRow("through the proxy by address")
-        << true << "127.0.0.1" << ProxyPort::TestProxy << false << true << true;
+        << true << "127.0.0.1" << ProxyPort::TestProxy << false << true << true << false;
     QTest::newRow("through the proxy by name")
-        << true << " localhost " << ProxyPort::TestProxy << false << true << true;
+        << true << " localhost " << ProxyPort::TestProxy << false << true << true << false;
     QTest::newRow("option off: direct")
-        << false << "127.0.0.1" << ProxyPort::TestProxy << false << false << true;
+        << false << "127.0.0.1" << ProxyPort::TestProxy << false << false << true << false;
     QTest::newRow("option off: system proxy")
-        << false << "127.0.0.1" << ProxyPort::TestProxy << true << true << true;
+        << false << "127.0.0.1" << ProxyPort::TestProxy << true << true << true << false;
     QTest::newRow("option on: named proxy instead of the system's")
-        << true << "127.0.0.1" << ProxyPort::Closed << true << false << false;
+        << true << "127.0.0.1" << ProxyPort::Closed << true << false << false << false;
     QTest::newRow("option off ignores a broken name")
-        << false << "my proxy" << ProxyPort::Zero << false << false << true;
+        << false << "my proxy" << ProxyPort::Zero << false << false << true << false;
     QTest::newRow("proxy not listening: no direct connection")
-        << true << "127.0.0.1" << ProxyPort::Closed << false << false << false;
+        << true << "127.0.0.1" << ProxyPort::Closed << false << false << false << false;
 
     const auto refused = [](const char *row, const QString &name, ProxyPort port) {
-        QTest::newRow(row) << true << name << port << false << false << false;
+        QTest::newRow(row) << true << name << port << false << false << false << true;
     };
     refused("port 0", "127.0.0.1", ProxyPort::Zero);
     refused("empty name", "", ProxyPort::TestProxy);
@@ -190,6 +193,7 @@ void TestTransferProxy::check_data()
     refused("user info", "user@127.0.0.1", ProxyPort::TestProxy);
     refused("fragment", "127.0.0.1#x", ProxyPort::TestProxy);
     refused("colon", "127.0.0.1:1", ProxyPort::TestProxy);
+    refused("label ending in a hyphen", "proxy-", ProxyPort::TestProxy);
 }
 
 void TestTransferProxy::check()
@@ -200,6 +204,7 @@ void TestTransferProxy::check()
     QFETCH(bool, systemProxy);
     QFETCH(bool, viaProxy);
     QFETCH(bool, evaluated);
+    QFETCH(bool, nameRefused);
     const qint32 proxyPort = port == ProxyPort::TestProxy ? m_proxy->port()
                              : port == ProxyPort::Closed  ? closedPort()
                                                           : 0;
@@ -221,6 +226,8 @@ void TestTransferProxy::check()
         QCOMPARE(m_record->statusTexts.constLast(), kFailed);
         QCOMPARE(m_record->results.size(), 1);
         QCOMPARE(m_record->results[0].errorCode, int(InetCtrl::ProxyError));
+        if (nameRefused)
+            QCOMPARE(m_record->results[0].errorText, kProxyRefused);
         QVERIFY(m_server->requests().isEmpty());
     }
     if (viaProxy) {
