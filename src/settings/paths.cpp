@@ -10,9 +10,12 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -73,12 +76,32 @@ std::optional<struct stat> entryStatus(const QString &path)
     return status;
 }
 
+// The user's own group, which nobody else is in: where every user has one
+// (Debian's and Ubuntu's default), folders are often made group-writable
+// (umask 002) without opening them to anyone.
+bool isPrivateGroup(gid_t gid)
+{
+    const struct passwd *user = ::getpwuid(::geteuid());
+    if (!user || user->pw_gid != gid)
+        return false;
+    const std::string userName = user->pw_name;
+    const struct group *group = ::getgrgid(gid);
+    if (!group || userName != group->gr_name)
+        return false;
+    for (char **member = group->gr_mem; member && *member; ++member) {
+        if (userName != *member)
+            return false;
+    }
+    return true;
+}
+
 Folder ownership(const QString &dir)
 {
     const auto status = entryStatus(dir);
     if (!status || !S_ISDIR(status->st_mode) || status->st_uid != ::geteuid())
         return Folder::NotOwned;
-    if (status->st_mode & (S_IWGRP | S_IWOTH))
+    if ((status->st_mode & S_IWOTH)
+        || ((status->st_mode & S_IWGRP) && !isPrivateGroup(status->st_gid)))
         return Folder::OpenToOthers;
     return Folder::Portable;
 }

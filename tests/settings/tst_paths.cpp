@@ -7,8 +7,43 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+enum class GroupKind { OwnPrivate, Shared };
+
+// A group of the kind: the user's own private group, or "users", which
+// others share (only root can give a folder a group it is not in). Nothing
+// where there is none here.
+std::optional<gid_t> groupOf(GroupKind kind)
+{
+    const struct passwd *user = ::getpwuid(::geteuid());
+    if (kind == GroupKind::OwnPrivate) {
+        const struct group *own = user ? ::getgrgid(user->pw_gid) : nullptr;
+        if (!own || std::strcmp(own->gr_name, user->pw_name) != 0 || (own->gr_mem && own->gr_mem[0]))
+            return std::nullopt;
+        return user->pw_gid;
+    }
+    const struct group *users = ::getgrnam("users");
+    if (!users || ::geteuid() != 0)
+        return std::nullopt;
+    return users->gr_gid;
+}
+
+bool giveGroup(const QString &folder, gid_t gid, mode_t mode)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    return ::chown(path.constData(), uid_t(-1), gid) == 0 && ::chmod(path.constData(), mode) == 0;
+}
+
+} // namespace
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -83,7 +118,8 @@ void TestPaths::resolveIniPath_data()
     QTest::newRow("installed program") << "installed" << false;
     QTest::newRow("installed program, file already there") << "installed-file" << false;
     QTest::newRow("folder others can write to") << "open-folder" << false;
-    QTest::newRow("folder of the group") << "group-folder" << false;
+    QTest::newRow("folder of a shared group") << "group-folder" << false;
+    QTest::newRow("folder of the user's own group") << "own-group" << true;
     QTest::newRow("link to a file of the user") << "link-file" << false;
 }
 
@@ -133,10 +169,17 @@ void TestPaths::resolveIniPath()
         QCOMPARE(::chown(target.constData(), 65534, 65534), 0); // nobody
     }
 
+    if (situation == u"own-group" || situation == u"group-folder") {
+        const std::optional<gid_t> group =
+            groupOf(situation == u"own-group" ? GroupKind::OwnPrivate : GroupKind::Shared);
+        if (!group)
+            QSKIP("no such group for this user here");
+        QVERIFY(giveGroup(dir.path(), *group, 0770));
+    }
     if (situation.endsWith(u"-folder") && !situation.startsWith(u"other")) {
         // Planted files of others would become the settings: the user's own file is used.
-        const mode_t mode = situation == u"open-folder" ? 0777 : 0770;
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode), 0);
+        if (situation == u"open-folder")
+            QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
         QFile file(appDir + kIniFileName);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -173,7 +216,8 @@ void TestPaths::portableDirectory_data()
     QTest::newRow("own folder") << "inst2" << 0755 << true;
     QTest::newRow("the prefix itself") << "inst" << 0755 << false;
     QTest::newRow("below the prefix") << "inst/bin" << 0755 << false;
-    QTest::newRow("group may write") << "inst2" << 0775 << false;
+    QTest::newRow("a shared group may write") << "inst2" << 0775 << false;
+    QTest::newRow("the user's own group may write") << "inst2" << -0775 << true;
     QTest::newRow("others may write") << "inst2" << 0757 << false;
     QTest::newRow("sticky, others may write") << "inst2" << 01777 << false;
     QTest::newRow("link to an own folder") << "link" << 0755 << false;
@@ -190,8 +234,18 @@ void TestPaths::portableDirectory()
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("inst/bin"))));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("inst2"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("inst2")), dir.filePath(QStringLiteral("link"))));
+    // A negative mode: the folder's group is the user's own private one;
+    // group-writable modes otherwise get a group the user shares.
+    const mode_t bits = mode_t(std::abs(mode));
     if (folder != u"link" && folder != u"none") {
-        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), mode_t(mode)), 0);
+        if (bits & S_IWGRP) {
+            const std::optional<gid_t> group =
+                groupOf(mode < 0 ? GroupKind::OwnPrivate : GroupKind::Shared);
+            if (!group)
+                QSKIP("no such group for this user here");
+            QVERIFY(giveGroup(dir.filePath(folder), *group, bits));
+        } else
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), bits), 0);
     }
 
     const QStringList prefixes{dir.filePath(QStringLiteral("inst"))};
