@@ -107,7 +107,8 @@ MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now)
 
 TrafficLevel LevelOf(const StatisticsResult &result, const MonthOutlook &outlook)
 {
-    if (!result.ok)
+    // A figure below zero is no traffic: no colour claims to know the month.
+    if (!result.ok || result.currentTraffic < 0)
         return TrafficLevel::Unknown;
     if (result.currentTraffic > result.limit)
         return TrafficLevel::OverLimit;

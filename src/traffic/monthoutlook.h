@@ -52,7 +52,7 @@ MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now);
 
 // How the current month stands, as the tray icon shows it.
 enum class TrafficLevel {
-    Unknown,     // no evaluated page yet
+    Unknown,     // no evaluated page yet, or a current figure below zero
     WithinLimit, // at most 90 % of the limit, projection within the limit
     NearLimit,   // above 90 % (the limit warning is due), or projected above the limit
     OverLimit,   // above the limit itself

@@ -935,9 +935,9 @@ void TestForm1Behaviour::trayShowsMonthOutlook_data()
         << "Zevur-Ezaz: 1200 MB von 1000 MB (120 %)\nHochrechnung: 3720 MB zum Monatsende\n"
            "Tagesbudget: 0 MB/Tag für 21 Tage\nBisher 120 MB/Tag: über dem Budget"
         << true;
-    // The figure stands as read; no projection or budget is made of it.
+    // The figure stands as read; no projection, budget or colour is made of it.
     QTest::newRow("negative figure")
-        << QByteArray("-500") << tenDaysIn << TrafficLevel::WithinLimit << 0.0
+        << QByteArray("-500") << tenDaysIn << TrafficLevel::Unknown << 0.0
         << "Zevur-Ezaz: -500 MB von 1000 MB (-50 %)\n"
            "Keine Hochrechnung: der Traffic des laufenden Monats ist negativ"
         << false;

@@ -139,6 +139,10 @@ void TestOutlookTexts::trayStatus_data()
         << "november 2026" << 905.0f << 1000.0f << December(11) << TrafficLevel::NearLimit
         << "Zevur-Ezaz: 905 MB von 1000 MB (90 %)\n"
            "Keine Hochrechnung: die Seite nennt den laufenden Monat nicht";
+    QTest::newRow("a figure below zero: no colour")
+        << "dezember 2026" << -500.0f << 1000.0f << December(11) << TrafficLevel::Unknown
+        << "Zevur-Ezaz: -500 MB von 1000 MB (-50 %)\n"
+           "Keine Hochrechnung: der Traffic des laufenden Monats ist negativ";
     QTest::newRow("no limit")
         << "dezember 2026" << 50.0f << 0.0f << December(11) << TrafficLevel::OverLimit
         << "Zevur-Ezaz: 50 MB, kein Limit\n"
