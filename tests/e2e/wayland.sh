@@ -106,6 +106,9 @@ wait_for 10 eval '! has_password_key "$ini"' || fail "the password did not move 
 end_program
 stop_keyring || fail "the keyring did not end"
 fetches=$(authenticated_fetches "$login")
+# As a desktop's bus does at logon, the bus starts the keyring when the
+# program first asks for it, here late enough to answer after the panel.
+keyring_on_first_call 20
 start_program logon "$program" /AUTOSTART
 # sway cannot minimize: the window stays in sight while no tray is there.
 wait_for 10 sway_shows "$program_pid" || fail "neither a window nor an icon while no panel runs"
@@ -116,10 +119,10 @@ item_registered_within "$register_ms" "$program_pid" "$panel_since_ms" ||
   fail "the item was not registered within $register_ms ms of the panel"
 wait_for 10 eval '! sway_shows "$program_pid"' || fail "the window did not move into the tray"
 [ "$(authenticated_fetches "$login")" -eq "$fetches" ] || fail "a check ran before the keyring answered"
-start_keyring || fail "the keyring did not start"
 program_exit "$program_pid" 30 || fail "the program did not end after its check"
 [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
 [ "$(authenticated_fetches "$login")" -eq $((fetches + 1)) ] ||
   fail "$(( $(authenticated_fetches "$login") - fetches )) fetches of the page, expected 1"
+stop_keyring || fail "the keyring did not end"
 
 e2e_pass
