@@ -25,6 +25,24 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The environment of a started script that notes its arguments in argvFile.
+QProcessEnvironment argvEnvironment(const QString &argvFile)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ARGV_FILE"), argvFile);
+    return environment;
+}
+
+// Starts the desktop entry as GLib-based desktops do at login.
+bool launchWithGio(const QString &gio, const QString &entry, const QProcessEnvironment &environment)
+{
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    return launch.waitForFinished() && launch.exitStatus() == QProcess::NormalExit
+        && launch.exitCode() == 0;
+}
+
 void writeFile(const QString &path, const QByteArray &contents)
 {
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -472,13 +490,7 @@ void TestAutostart::emptyArgumentKeepsItsPlace()
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty())
         QSKIP("gio is not installed (libglib2.0-bin)");
-    QProcess launch;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ARGV_FILE"), argvFile);
-    launch.setProcessEnvironment(environment);
-    launch.start(gio, {QStringLiteral("launch"), entry});
-    QVERIFY(launch.waitForFinished());
-    QCOMPARE(launch.exitCode(), 0);
+    QVERIFY(launchWithGio(gio, entry, argvEnvironment(argvFile)));
     QTRY_COMPARE(readFile(argvFile), QByteArray("2\n\n/AUTOSTART\n"));
 }
 
@@ -512,13 +524,8 @@ void TestAutostart::readersStartThisProgram()
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty())
         QSKIP("gio is not installed (libglib2.0-bin)");
-    QProcess launch;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ARGV_FILE"), argvFile);
-    launch.setProcessEnvironment(environment);
-    launch.start(gio, {QStringLiteral("launch"), entryPath()});
-    QVERIFY(launch.waitForFinished());
-    QCOMPARE(launch.exitCode(), 0);
+    const QProcessEnvironment environment = argvEnvironment(argvFile);
+    QVERIFY(launchWithGio(gio, entryPath(), environment));
     QTRY_COMPARE(readFile(argvFile), expected);
 
     const QString generator = QStringLiteral("/lib/systemd/user-generators/systemd-xdg-autostart-generator");

@@ -17,21 +17,8 @@
 set -euo pipefail
 binary=$1
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME=$scratch/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$scratch/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID \
-      KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+source "$(dirname "$0")/private-session.sh"
 export ZEVUR_KEYRING_TEST=1
-
-# A session bus that starts no service on demand: otherwise the first call
-# would start the keyring's daemon itself.
-bus_config=$scratch/session.conf
-sed 's#<standard_session_servicedirs */>##' /usr/share/dbus-1/session.conf >"$bus_config"
 
 # gnome-keyring-daemon --daemonize returns before the daemon has taken its
 # name on the bus; a call in between would find no service yet.
