@@ -14,11 +14,11 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ ccache
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools"
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libsqlite3-dev"
   # fonts for the window, the secret store, the Qt platform plugins, Qt's own
-  # German texts (buttons, context menus)
+  # German texts (buttons, context menus), SQLite for the history of checks
   [run]="fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
-    qt6-qpa-plugins qt6-translations-l10n"
+    qt6-qpa-plugins qt6-translations-l10n libsqlite3-0"
   # nginx with basic authentication (htpasswd)
   [demo]="nginx apache2-utils"
   # local web servers, desktop test bed, desktop entry check, certificates for

@@ -1,0 +1,289 @@
+#include "history/historystore.h"
+#include "history/traffichistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+const HistorySite kSite{QStringLiteral("www.example.org"), QStringLiteral("/home/u/Zevur-Ezaz.ini")};
+
+QDateTime Local(int day, int hour = 12, int month = 6)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, 0));
+}
+
+// An evaluated page: label and MB of each month, oldest first.
+StatisticsResult Page(const QList<std::pair<QString, float>> &months, float limit = 1000)
+{
+    StatisticsResult result;
+    result.ok = true;
+    for (const auto &[label, value] : months)
+        result.months.append({label, {}, {}, value});
+    result.currentTraffic = months.last().second;
+    result.limit = limit;
+    return result;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int Mode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+QStringList Labels(const QList<StoredMonth> &months)
+{
+    QStringList labels;
+    for (const StoredMonth &month : months)
+        labels.append(month.label + (month.onPage ? QString() : QStringLiteral(" (Verlauf)")));
+    return labels;
+}
+
+} // namespace
+
+class TestTrafficHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void recordsMonthsAndReadings();
+    void laterCheckOfAnEarlierTimeKeepsNewerFigures();
+    void twoSitesKeepTwoHistories();
+    void privateFileInPrivateFolder();
+    void pageOfManyLongRowsWritesLittle();
+    void loadWithoutFileCreatesNothing();
+    void notADatabaseIsSetAside();
+    void damagedFileIsSetAsideWithWhatCanBeRead();
+    void newerVersionIsLeftAlone();
+    void lockedFileCostsOneLine();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("data/Zezovi-Vozaz/history.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestTrafficHistory::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+}
+
+void TestTrafficHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTrafficHistory::recordsMonthsAndReadings()
+{
+    TrafficHistory history(path());
+    QCOMPARE(history.Record(kSite, Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", 100}}),
+                            Local(10)).message,
+             QString());
+    // The page drops April and writes the new figures of May and June.
+    QCOMPARE(history.Record(kSite, Page({{"mai 2026", 810}, {"juni 2026", 150}}, 1200), Local(12))
+                 .message,
+             QString());
+
+    const TrafficHistory::Loaded loaded = history.Load(kSite, Local(12));
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(Labels(loaded.history.months),
+             (QStringList{"april 2026 (Verlauf)", "mai 2026", "juni 2026"}));
+    QCOMPARE(loaded.history.months[0].megabytes, 700.0);
+    QCOMPARE(loaded.history.months[1].megabytes, 810.0);
+    QCOMPARE(loaded.history.months[1].month, 202605);
+    QCOMPARE(loaded.history.months[2].megabytes, 150.0);
+    QCOMPARE(loaded.history.readings.size(), 2);
+    QCOMPARE(loaded.history.readings[0].takenUtc, Local(10).toSecsSinceEpoch());
+    QCOMPARE(loaded.history.readings[0].megabytes, 100.0);
+    QCOMPARE(loaded.history.readings[0].limit, 1000.0);
+    QCOMPARE(loaded.history.readings[1].megabytes, 150.0);
+    QCOMPARE(loaded.history.readings[1].limit, 1200.0);
+    QCOMPARE(loaded.history.readings[1].month, 202606);
+
+    // Read by a process of its own, as --history does.
+    TrafficHistory reader(path());
+    QCOMPARE(reader.Load(kSite, Local(12)).history.readings.size(), 2);
+}
+
+void TestTrafficHistory::laterCheckOfAnEarlierTimeKeepsNewerFigures()
+{
+    TrafficHistory window(path());
+    TrafficHistory cron(path());
+    window.Record(kSite, Page({{"mai 2026", 800}, {"juni 2026", 150}}), Local(12));
+    cron.Record(kSite, Page({{"mai 2026", 790}, {"juni 2026", 140}}), Local(11));
+    const SiteHistory history = window.Load(kSite, Local(12)).history;
+    QCOMPARE(history.months[0].megabytes, 800.0);
+    QCOMPARE(history.months[1].megabytes, 150.0);
+    QCOMPARE(history.readings.size(), 2);
+}
+
+void TestTrafficHistory::twoSitesKeepTwoHistories()
+{
+    TrafficHistory history(path());
+    const HistorySite otherCopy{kSite.domain, QStringLiteral("/opt/copy/Zevur-Ezaz.ini")};
+    history.Record(kSite, Page({{"juni 2026", 150}}), Local(12));
+    history.Record(otherCopy, Page({{"juni 2026", 990}}), Local(12));
+    QCOMPARE(history.Load(kSite, Local(12)).history.months[0].megabytes, 150.0);
+    QCOMPARE(history.Load(otherCopy, Local(12)).history.months[0].megabytes, 990.0);
+    QVERIFY(history.Load({QStringLiteral("www.example.com"), kSite.settingsFile}, Local(12))
+                .history.months.isEmpty());
+}
+
+void TestTrafficHistory::privateFileInPrivateFolder()
+{
+    TrafficHistory history(path());
+    QCOMPARE(history.Record(kSite, Page({{"juni 2026", 150}}), Local(12)).message, QString());
+    QCOMPARE(Mode(QFileInfo(path()).path()), 0700);
+    QCOMPARE(Mode(path()), 0600);
+    QCOMPARE(Mode(path() + "-wal"), 0600);
+    QCOMPARE(Mode(path() + "-shm"), 0600);
+}
+
+void TestTrafficHistory::pageOfManyLongRowsWritesLittle()
+{
+    StatisticsResult page;
+    page.ok = true;
+    page.months = QList<MonthRow>(700000, MonthRow{QString(10000, u'x'), {}, {}, 5});
+    page.months.last().label = QStringLiteral("juni 2026");
+    TrafficHistory history(path());
+    QCOMPARE(history.Record(kSite, page, Local(12)).message, QString());
+    const SiteHistory stored = history.Load(kSite, Local(12)).history;
+    // All but the newest row bear the same label and name no month: one row.
+    QCOMPARE(stored.months.size(), 2);
+    QCOMPARE(stored.months[0].label.size(), kMaxLabelLength);
+    const qint64 written = QFileInfo(path()).size() + QFileInfo(path() + "-wal").size();
+    QVERIFY2(written < 100 * 1024, qPrintable(QString::number(written)));
+}
+
+void TestTrafficHistory::loadWithoutFileCreatesNothing()
+{
+    TrafficHistory history(path());
+    const TrafficHistory::Loaded loaded = history.Load(kSite, Local(12));
+    QCOMPARE(loaded.message, QString());
+    QVERIFY(loaded.history.months.isEmpty());
+    QVERIFY(!QFileInfo::exists(QFileInfo(path()).path()));
+}
+
+void TestTrafficHistory::notADatabaseIsSetAside()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    const QByteArray garbage(5000, 'g');
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    TrafficHistory history(path());
+    const TrafficHistory::Recorded recorded =
+        history.Record(kSite, Page({{"juni 2026", 150}}), Local(12));
+    QVERIFY2(recorded.message.startsWith("Der Verlauf war beschädigt und wurde neu angelegt"),
+             qPrintable(recorded.message));
+    const QString broken = path() + ".broken-20260612T100000Z";
+    QVERIFY2(recorded.message.endsWith(QFileInfo(broken).fileName()), qPrintable(recorded.message));
+    QCOMPARE(ReadAll(broken), garbage);
+    QCOMPARE(history.Load(kSite, Local(12)).history.readings.size(), 1);
+}
+
+// Pages of the readings' table are overwritten: the next check finds the
+// damage, keeps the file, and takes the sites and months into a new one.
+void TestTrafficHistory::damagedFileIsSetAsideWithWhatCanBeRead()
+{
+    {
+        TrafficHistory history(path());
+        for (int hour = 0; hour < 400; ++hour) {
+            history.Record(kSite,
+                           Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", float(hour)}}),
+                           Local(1, 0).addSecs(hour * 3600));
+        }
+    }
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'readings'", -1, &query,
+                       nullptr);
+    QCOMPARE(sqlite3_step(query), SQLITE_ROW);
+    const int root = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(root - 1) * 4096));
+    file.write(QByteArray(4096, '\xa5'));
+    file.close();
+
+    TrafficHistory history(path());
+    const TrafficHistory::Recorded recorded =
+        history.Record(kSite, Page({{"juni 2026", 500}}), Local(20));
+    QVERIFY2(recorded.message.startsWith("Der Verlauf war beschädigt"), qPrintable(recorded.message));
+    const QString broken = QStringLiteral("history.sqlite.broken-20260620T100000Z");
+    const QStringList setAside =
+        QDir(QFileInfo(path()).path()).entryList({"history.sqlite.broken-*"}, QDir::Files);
+    QVERIFY2(setAside == QStringList{broken} || setAside == (QStringList{broken, broken + "-wal"}),
+             qPrintable(setAside.join(u' ')));
+    const SiteHistory saved = history.Load(kSite, Local(20)).history;
+    QCOMPARE(Labels(saved.months),
+             (QStringList{"april 2026 (Verlauf)", "mai 2026 (Verlauf)", "juni 2026"}));
+    QCOMPARE(saved.readings.size(), 1);
+    QCOMPARE(saved.readings[0].megabytes, 500.0);
+}
+
+void TestTrafficHistory::newerVersionIsLeftAlone()
+{
+    {
+        TrafficHistory history(path());
+        history.Record(kSite, Page({{"juni 2026", 150}}), Local(12));
+    }
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray before = ReadAll(path());
+
+    TrafficHistory history(path());
+    QCOMPARE(history.Record(kSite, Page({{"juni 2026", 200}}), Local(13)).message,
+             "Verlauf nicht gespeichert: die Datei stammt von einer neueren Version des Programms ("
+                 + path() + ")");
+    QCOMPARE(history.Load(kSite, Local(13)).message,
+             "Verlauf kann nicht gelesen werden: die Datei stammt von einer neueren Version des "
+             "Programms (" + path() + ")");
+    QCOMPARE(ReadAll(path()), before);
+}
+
+void TestTrafficHistory::lockedFileCostsOneLine()
+{
+    TrafficHistory history(path());
+    history.Record(kSite, Page({{"juni 2026", 150}}), Local(12));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const TrafficHistory::Recorded recorded =
+        history.Record(kSite, Page({{"juni 2026", 200}}), Local(13));
+    QCOMPARE(recorded.message, "Verlauf nicht gespeichert: die Datei ist gesperrt (" + path() + ")");
+    QVERIFY(!recorded.recentPace);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(history.Record(kSite, Page({{"juni 2026", 250}}), Local(14)).message, QString());
+    QCOMPARE(history.Load(kSite, Local(14)).history.readings.size(), 2);
+}
+
+QTEST_APPLESS_MAIN(TestTrafficHistory)
+#include "tst_traffichistory.moc"
