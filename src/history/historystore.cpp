@@ -42,6 +42,15 @@ const char *const kSchemaSteps[] = {
     // A named month is one row whatever its label; an unnamed one is its label.
     "CREATE UNIQUE INDEX months_by_month ON months (site, month) WHERE month IS NOT NULL;"
     "CREATE UNIQUE INDEX months_by_label ON months (site, label) WHERE month IS NULL;",
+    // Version 2: thinning. Each reading keeps the calendar day it was taken
+    // on where it was taken: a cron job may run in another time zone than
+    // the desktop. Readings of version 1 get the day of the local time
+    // of the process that brings the file up to date. Each site notes up to
+    // which time its readings are thinned.
+    "ALTER TABLE readings ADD COLUMN local_day INTEGER;"
+    "UPDATE readings SET local_day ="
+    "  CAST(strftime('%Y%m%d', taken_utc, 'unixepoch', 'localtime') AS INTEGER);"
+    "ALTER TABLE sites ADD COLUMN thinned_until_utc INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kSchemaSteps) == HistoryStore::kSchemaVersion);
 
@@ -83,6 +92,12 @@ int UserVersion(SqliteConnection &db, int &version)
         return result;
     version = int(query.integer(0));
     return SQLITE_OK;
+}
+
+// 20260616 for 16 June 2026.
+int LocalDay(QDate date)
+{
+    return (date.year() * 100 + date.month()) * 100 + date.day();
 }
 
 // The file is made before SQLite opens it, with the owner's rights only:
@@ -182,9 +197,10 @@ int HistoryStore::siteId(const HistorySite &site, bool create, std::optional<qin
     return result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
-int HistoryStore::record(const HistorySite &site, qint64 takenUtc, const QList<PlacedRow> &rows,
-                         double limit)
+int HistoryStore::record(const HistorySite &site, const QDateTime &taken,
+                         const QList<PlacedRow> &rows, double limit)
 {
+    const qint64 takenUtc = taken.toSecsSinceEpoch();
     WriteTransaction transaction(m_db);
     if (transaction.begun() != SQLITE_OK)
         return transaction.begun();
@@ -197,22 +213,59 @@ int HistoryStore::record(const HistorySite &site, qint64 takenUtc, const QList<P
         reading.month = rows.first().month;
         reading.megabytes = rows.first().megabytes;
     }
-    if (result = insertReading(*id, reading, "INSERT OR REPLACE"); result != SQLITE_OK)
-        return result;
-    result = writeRows(*id, takenUtc, rows);
+    result = insertReading(*id, reading, LocalDay(taken.date()), "INSERT OR REPLACE");
+    if (result == SQLITE_OK)
+        result = writeRows(*id, takenUtc, rows);
+    if (result == SQLITE_OK)
+        result = thin(*id, taken);
     return result == SQLITE_OK ? transaction.commit() : result;
 }
 
-int HistoryStore::insertReading(qint64 site, const StoredReading &reading, const char *verb)
+// Each day before the limit keeps its last reading. Only the days that
+// were not thinned before are looked at, so this costs next to nothing but
+// once a day.
+int HistoryStore::thin(qint64 site, const QDateTime &taken)
+{
+    const QDateTime limit(taken.date().addDays(-kDaysOfEveryReading), QTime(0, 0));
+    SqliteStatement thinned(m_db, "SELECT thinned_until_utc FROM sites WHERE id = ?1");
+    thinned.bind(1, site);
+    int result = thinned.step();
+    if (result != SQLITE_ROW)
+        return result;
+    const qint64 from = thinned.integer(0);
+    const qint64 until = limit.toSecsSinceEpoch();
+    if (until <= from)
+        return SQLITE_OK;
+    SqliteStatement remove(m_db, "DELETE FROM readings"
+                                 " WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
+                                 " AND taken_utc NOT IN (SELECT MAX(taken_utc) FROM readings"
+                                 "  WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
+                                 "  GROUP BY local_day)");
+    remove.bind(1, site);
+    remove.bind(2, from);
+    remove.bind(3, until);
+    if (result = remove.step(); result != SQLITE_DONE)
+        return result;
+    SqliteStatement note(m_db, "UPDATE sites SET thinned_until_utc = ?2 WHERE id = ?1");
+    note.bind(1, site);
+    note.bind(2, until);
+    result = note.step();
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+int HistoryStore::insertReading(qint64 site, const StoredReading &reading, int localDay,
+                                const char *verb)
 {
     const QByteArray sql = QByteArray(verb)
-        + " INTO readings (site, taken_utc, month, megabytes, limit_mb) VALUES (?1, ?2, ?3, ?4, ?5)";
+        + " INTO readings (site, taken_utc, month, megabytes, limit_mb, local_day)"
+          " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
     SqliteStatement insert(m_db, sql.constData());
     insert.bind(1, site);
     insert.bind(2, reading.takenUtc);
     insert.bind(3, reading.month);
     insert.bind(4, reading.megabytes);
     insert.bind(5, reading.limit);
+    insert.bind(6, qint64(localDay));
     const int result = insert.step();
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
@@ -329,8 +382,11 @@ int HistoryStore::restore(const HistorySite &site, const SiteHistory &history)
         return transaction.begun();
     std::optional<qint64> id;
     int result = siteId(site, true, id);
-    for (qsizetype i = 0; result == SQLITE_OK && i < history.readings.size(); ++i)
-        result = insertReading(*id, history.readings[i], "INSERT OR IGNORE");
+    for (qsizetype i = 0; result == SQLITE_OK && i < history.readings.size(); ++i) {
+        const StoredReading &reading = history.readings[i];
+        const QDate day = QDateTime::fromSecsSinceEpoch(reading.takenUtc).date();
+        result = insertReading(*id, reading, LocalDay(day), "INSERT OR IGNORE");
+    }
     SqliteStatement month(m_db, "INSERT OR IGNORE INTO months"
                                 " (site, label, month, place, megabytes, seen_utc)"
                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");

@@ -4,6 +4,7 @@
 #include "history/placedrows.h"
 #include "history/sqlite.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -20,7 +21,10 @@
 // failure is the caller's matter.
 class HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    // Readings older than this many days are thinned to one per day, the
+    // day's last; the months keep their figures for ever.
+    static constexpr int kDaysOfEveryReading = 62;
     // A result code of our own: the file was written by a newer version.
     static constexpr int kNewerSchema = 1000;
     // Long enough for the other writer's transaction (a few milliseconds),
@@ -37,9 +41,11 @@ public:
     void close() { m_db.close(); }
     bool isOpen() const { return m_db.isOpen(); }
 
-    // One check: the reading (the newest row's month and figure, the
-    // limit) and the rows of its page, newest first, in one transaction.
-    int record(const HistorySite &site, qint64 takenUtc, const QList<PlacedRow> &rows,
+    // One check made at taken (local time): the reading (the newest row's
+    // month and figure, the limit) and the rows of its page, newest first,
+    // in one transaction; then the site's readings of the days that have
+    // just grown older than kDaysOfEveryReading are thinned.
+    int record(const HistorySite &site, const QDateTime &taken, const QList<PlacedRow> &rows,
                double limit);
 
     // Which readings load() gives: those of a month (yyyymm) taken at
@@ -68,7 +74,8 @@ private:
     int writeRows(qint64 site, qint64 takenUtc, const QList<PlacedRow> &rows);
     int loadMonths(qint64 site, QList<StoredMonth> &months);
     int loadReadings(qint64 site, const ReadingsOf &which, QList<StoredReading> &readings);
-    int insertReading(qint64 site, const StoredReading &reading, const char *verb);
+    int insertReading(qint64 site, const StoredReading &reading, int localDay, const char *verb);
+    int thin(qint64 site, const QDateTime &taken);
 
     SqliteConnection m_db;
 };

@@ -117,11 +117,11 @@ TrafficHistory::Recorded TrafficHistory::Record(const HistorySite &site,
     int stored = m_store.isOpen() ? SQLITE_OK : openForWriting(now, notice);
     const QList<PlacedRow> rows = PlaceRows(result.months, now.date());
     if (stored == SQLITE_OK) {
-        stored = m_store.record(site, now.toSecsSinceEpoch(), rows, result.limit);
+        stored = m_store.record(site, now, rows, result.limit);
         if (IsBroken(stored)) {
             stored = startAfresh(now, notice);
             if (stored == SQLITE_OK)
-                stored = m_store.record(site, now.toSecsSinceEpoch(), rows, result.limit);
+                stored = m_store.record(site, now, rows, result.limit);
         }
     }
     if (stored != SQLITE_OK)

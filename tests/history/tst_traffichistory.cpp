@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +73,8 @@ private slots:
     void damagedFileIsSetAsideWithWhatCanBeRead();
     void newerVersionIsLeftAlone();
     void lockedFileCostsOneLine();
+    void oldReadingsThinnedToTheDaysLast();
+    void versionOneFileBroughtUpToDate();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("data/Zezovi-Vozaz/history.sqlite")); }
@@ -283,6 +286,85 @@ void TestTrafficHistory::lockedFileCostsOneLine()
     sqlite3_close(other);
     QCOMPARE(history.Record(kSite, Page({{"juni 2026", 250}}), Local(14)).message, QString());
     QCOMPARE(history.Load(kSite, Local(14)).history.readings.size(), 2);
+}
+
+// Hourly checks for 70 days: the days before the last 62 keep their last
+// reading only, the newer ones every reading.
+void TestTrafficHistory::oldReadingsThinnedToTheDaysLast()
+{
+    TrafficHistory history(path());
+    const QDateTime start = Local(1, 0, 4);
+    const QDateTime end = Local(10, 0, 6);
+    for (QDateTime taken = start; taken <= end; taken = taken.addSecs(3600)) {
+        const QString month = taken.date().toString(QStringLiteral("MMMM yyyy"));
+        QCOMPARE(history.Record(kSite, Page({{month, float(taken.time().hour())}}), taken).message,
+                 QString());
+    }
+    const QList<StoredReading> readings = history.Load(kSite, end, true).history.readings;
+    const QDate firstKept = end.date().addDays(-HistoryStore::kDaysOfEveryReading);
+    QMap<QDate, QList<int>> hoursByDay;
+    for (const StoredReading &reading : readings) {
+        const QDateTime taken = QDateTime::fromSecsSinceEpoch(reading.takenUtc);
+        hoursByDay[taken.date()].append(taken.time().hour());
+    }
+    QCOMPARE(hoursByDay.firstKey(), start.date());
+    QCOMPARE(hoursByDay.lastKey(), end.date());
+    for (auto day = hoursByDay.cbegin(); day != hoursByDay.cend(); ++day) {
+        if (day.key() < firstKept)
+            QCOMPARE(day.value(), QList<int>{23});
+        else if (day.key() < end.date())
+            QCOMPARE(day.value().size(), 24);
+    }
+    QCOMPARE(hoursByDay.size(), start.daysTo(end) + 1);
+}
+
+// A file as the first version wrote it: readings without their day. Brought
+// up to date, its readings are thinned like new ones and its months stay.
+void TestTrafficHistory::versionOneFileBroughtUpToDate()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    const QByteArray versionOne =
+        "PRAGMA journal_mode = WAL;"
+        "CREATE TABLE sites (id INTEGER PRIMARY KEY, domain TEXT NOT NULL,"
+        " settings_file TEXT NOT NULL, UNIQUE (domain, settings_file));"
+        "CREATE TABLE readings (site INTEGER NOT NULL REFERENCES sites (id),"
+        " taken_utc INTEGER NOT NULL, month INTEGER, megabytes REAL NOT NULL,"
+        " limit_mb REAL NOT NULL, PRIMARY KEY (site, taken_utc)) WITHOUT ROWID;"
+        "CREATE TABLE months (site INTEGER NOT NULL REFERENCES sites (id), label TEXT NOT NULL,"
+        " month INTEGER, place INTEGER NOT NULL, megabytes REAL NOT NULL,"
+        " seen_utc INTEGER NOT NULL);"
+        "CREATE UNIQUE INDEX months_by_month ON months (site, month) WHERE month IS NOT NULL;"
+        "CREATE UNIQUE INDEX months_by_label ON months (site, label) WHERE month IS NULL;"
+        "INSERT INTO sites VALUES (1, 'www.example.org', '/home/u/Zevur-Ezaz.ini');"
+        // 1 March 2026, 8:00, 12:00 and 23:30 in Berlin.
+        "INSERT INTO readings VALUES (1, 1772348400, 202603, 10, 1000);"
+        "INSERT INTO readings VALUES (1, 1772362800, 202603, 12, 1000);"
+        "INSERT INTO readings VALUES (1, 1772404200, 202603, 15, 1000);"
+        "INSERT INTO months VALUES (1, 'märz 2026', 202603, 202603, 15, 1772404200);"
+        "PRAGMA user_version = 1;";
+    QCOMPARE(sqlite3_exec(db, versionOne.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    TrafficHistory history(path());
+    QCOMPARE(history.Record(kSite, Page({{"märz 2026", 15}, {"juni 2026", 150}}), Local(12)).message,
+             QString());
+    const SiteHistory upToDate = history.Load(kSite, Local(12), true).history;
+    QCOMPARE(upToDate.readings.size(), 2);
+    QCOMPARE(upToDate.readings[0].takenUtc, 1772404200);
+    QCOMPARE(upToDate.readings[0].megabytes, 15.0);
+    QCOMPARE(Labels(upToDate.months), (QStringList{"märz 2026", "juni 2026"}));
+
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT (SELECT local_day FROM readings), user_version FROM pragma_user_version",
+                       -1, &query, nullptr);
+    QCOMPARE(sqlite3_step(query), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(query, 0), 20260301);
+    QCOMPARE(sqlite3_column_int(query, 1), HistoryStore::kSchemaVersion);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
 }
 
 QTEST_APPLESS_MAIN(TestTrafficHistory)
