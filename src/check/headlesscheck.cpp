@@ -3,6 +3,7 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/prometheusfile.h"
+#include "history/traffichistory.h"
 #include "settings/appsettings.h"
 #include "settings/fields.h"
 #include "settings/fieldstore.h"
@@ -102,7 +103,7 @@ QString StageText(InetCtrl::Stage stage)
 
 HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
                              const AppSettings &settings, QIODevice &in, QIODevice &out,
-                             QIODevice &err)
+                             QIODevice &err, TrafficHistory &history)
     : m_secrets(secrets)
     , m_clock(clock)
     , m_iniPath(iniPath)
@@ -110,6 +111,7 @@ HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QSt
     , m_in(in)
     , m_out(out)
     , m_err(err)
+    , m_history(history)
 {
 }
 
@@ -207,7 +209,13 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
             reason += QStringLiteral(" (%1: %2)").arg(result.errorCode).arg(result.errorText);
         return failed(request.domain, reason);
     }
-    return {request.domain, result.statistics, OutlookOf(result.statistics, m_clock.now()), {}};
+    const QDateTime now = m_clock.now();
+    MonthOutlook outlook = OutlookOf(result.statistics, now);
+    if (const QString notRecorded = RecordCheck(m_history, HistorySite::of(request.domain, iniPath),
+                                                result.statistics, now, outlook);
+        !notRecorded.isEmpty())
+        m_err.write((notRecorded + u'\n').toUtf8());
+    return {request.domain, result.statistics, outlook, {}};
 }
 
 // The transfer goes the way the window's would: through the stored proxy

@@ -3,6 +3,8 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/headlesscheck.h"
+#include "check/historyreport.h"
+#include "history/traffichistory.h"
 #include "settings/appsettings.h"
 #include "settings/clock.h"
 #include "settings/keychainsecretstore.h"
@@ -48,6 +50,19 @@ public:
     QFile err;
 };
 
+// --history: the site of the settings file the window would use, or of --ini.
+int RunHistory(const CheckOptions &options, StandardStreams &streams)
+{
+    const QString iniPath = options.iniFile
+        ? QFileInfo(*options.iniFile).absoluteFilePath()
+        : ResolveIniPath(AppDirectory(), UserConfigDirectory());
+    const HistoryFormat format = options.json ? HistoryFormat::Json
+        : options.csv                         ? HistoryFormat::Csv
+                                              : HistoryFormat::Text;
+    TrafficHistory history(HistoryFilePath());
+    return PrintHistory(iniPath, format, history, SystemClock().now(), streams.out);
+}
+
 int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
 {
     const ParsedCheckArguments parsed = ParseCheckArguments(arguments);
@@ -65,6 +80,8 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
         streams.out.write((CheckVersionText() + u'\n').toUtf8());
         return 0;
     }
+    if (parsed.options.history)
+        return RunHistory(parsed.options, streams);
     // The settings are found exactly as the window finds them, unless --ini
     // names the file; only then is the program's own one not looked for.
     KeychainSecretStore secrets;
@@ -73,7 +90,9 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     const QString iniPath = parsed.options.iniFile
         ? QString()
         : ResolveIniPath(AppDirectory(), UserConfigDirectory());
-    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, streams.err);
+    TrafficHistory history(HistoryFilePath());
+    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, streams.err,
+                        history);
     return check.run(parsed.options);
 }
 
