@@ -6,6 +6,7 @@
 #include "desktop/desktopservicesopener.h"
 #include "desktop/onlinehelp.h"
 #include "desktop/terminationwatcher.h"
+#include "history/traffichistory.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "common/qtgermantexts.h"
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
                                             InstalledDataDirectory(programDirectory),
                                         .exePath = ExePath(),
                                         .commandLine = commandLineText(),
+                                        .historyFile = HistoryFilePath(),
                                     });
     // Queued, so that the handler that ends the program returns first.
     QObject::connect(&controller, &MainWindowController::programEnded, &app,

@@ -53,6 +53,11 @@ struct MonthOutlook {
 
 MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now);
 
+// used MB of the month of at (local time), carried on the straight line
+// from the month's start to its end; none before
+// MonthOutlook::kMinDaysForProjection days of it have passed.
+std::optional<double> StraightProjection(double used, const QDateTime &at);
+
 // How the current month stands, as the tray icon shows it.
 enum class TrafficLevel {
     Unknown,     // no evaluated page yet
