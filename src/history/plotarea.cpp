@@ -9,6 +9,13 @@
 namespace {
 
 constexpr double kLabelGap = 4;
+
+// A horizontal line of this width drawn at y covers whole rows of pixels,
+// sharp instead of smeared over two half-bright rows by antialiasing.
+double Sharp(double y, int width)
+{
+    return width % 2 ? std::floor(y) + 0.5 : std::round(y);
+}
 constexpr double kLegendLine = 16;
 constexpr double kLegendGap = 12;
 
@@ -57,8 +64,8 @@ void PlotArea::drawValueAxis(QPainter &painter) const
     const QFontMetricsF metrics(painter.font());
     for (int i = 0; i * m_axis.step <= m_axis.top * (1 + 1e-9); ++i) {
         const double value = i * m_axis.step;
-        const double y = yAt(value);
-        painter.setPen(i == 0 ? HistoryColours::kAxis : HistoryColours::kGrid);
+        const double y = Sharp(yAt(value), 1);
+        painter.setPen(QPen(i == 0 ? HistoryColours::kAxis : HistoryColours::kGrid, 1));
         painter.drawLine(QPointF(m_rect.left(), y), QPointF(m_rect.right(), y));
         const QString text = NumberText(ToSingle(value));
         painter.setPen(HistoryColours::kAxis);
@@ -70,8 +77,9 @@ void PlotArea::drawValueAxis(QPainter &painter) const
 
 void PlotArea::drawLevel(QPainter &painter, double y, const QColor &colour) const
 {
+    const double at = Sharp(yAt(y), 2);
     painter.setPen(QPen(colour, 2));
-    painter.drawLine(QPointF(m_rect.left(), yAt(y)), QPointF(m_rect.right(), yAt(y)));
+    painter.drawLine(QPointF(m_rect.left(), at), QPointF(m_rect.right(), at));
 }
 
 double DrawLegendEntry(QPainter &painter, QPointF at, const QColor &colour, Qt::PenStyle style,
