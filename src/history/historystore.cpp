@@ -120,7 +120,7 @@ bool MakePrivateFile(const QString &path)
 int HistoryStore::open(const QString &path)
 {
     if (!MakePrivatePath(QFileInfo(path).absolutePath()) || !MakePrivateFile(path))
-        return SQLITE_CANTOPEN;
+        return SQLITE_READONLY;
     int result = m_db.open(path);
     if (result != SQLITE_OK)
         return result;

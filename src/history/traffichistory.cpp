@@ -28,10 +28,11 @@ QString ReasonText(int result)
     case SQLITE_FULL:
         return QStringLiteral("der Datenträger ist voll");
     case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return QStringLiteral("die Datei kann nicht geschrieben werden");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("die Datei kann nicht geöffnet werden");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return QStringLiteral("die Datei ist beschädigt");
