@@ -54,6 +54,8 @@ HistoryWindow::HistoryWindow(QWidget *parent)
     layout->addWidget(Framed(QStringLiteral("Alle Monate in MB"), m_bars), 2);
     layout->addLayout(buttons);
 
+    // Whole, also on a screen where Qt would give a new window two thirds of it.
+    resize(sizeHint());
     connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportRequested);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }

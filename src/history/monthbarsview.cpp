@@ -36,7 +36,7 @@ void MonthBarsView::setMonths(const QList<StoredMonth> &months, double limit)
 
 QSize MonthBarsView::sizeHint() const
 {
-    return {540, 180};
+    return {620, 180};
 }
 
 void MonthBarsView::paintEvent(QPaintEvent *)

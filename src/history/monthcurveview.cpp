@@ -1,11 +1,13 @@
 #include "history/monthcurveview.h"
 
 #include "history/plotarea.h"
+#include "traffic/numbers.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr double kBottomMargin = 22;
 // it is cut off: further up it would squeeze the readings into a few pixels.
 constexpr double kProjectionHeadroom = 1.5;
 constexpr double kDotRadius = 2.5;
+constexpr double kLabelGap = 6;
 const int kLabelledDays[] = {1, 5, 10, 15, 20, 25};
 
 } // namespace
@@ -37,7 +40,7 @@ void MonthCurveView::setCurve(const MonthCurve &curve)
 
 QSize MonthCurveView::sizeHint() const
 {
-    return {540, 240};
+    return {620, 260};
 }
 
 double MonthCurveView::axisTop() const
@@ -83,10 +86,12 @@ void MonthCurveView::paintEvent(QPaintEvent *)
         area.drawLevel(painter, m_curve.limit, HistoryColours::kLimit);
     painter.save();
     painter.setClipRect(area.rect().adjusted(0, -1, 1, 1));
+    const double straight = m_curve.projection.value_or(0);
+    const double recent = m_curve.recentProjection.value_or(0);
     if (m_curve.projection)
-        drawProjection(painter, area, *m_curve.projection, HistoryColours::kProjection);
+        drawProjection(painter, area, straight, HistoryColours::kProjection, straight >= recent);
     if (m_curve.recentProjection)
-        drawProjection(painter, area, *m_curve.recentProjection, HistoryColours::kRecentPace);
+        drawProjection(painter, area, recent, HistoryColours::kRecentPace, recent > straight);
     drawReadings(painter, area);
     painter.restore();
 }
@@ -107,12 +112,34 @@ void MonthCurveView::drawDays(QPainter &painter, const PlotArea &area) const
     }
 }
 
+// The line from the newest reading to the month's end, and its figure in
+// whole MB: above the line's end for the higher of the two projections,
+// below it for the lower; for a line that leaves the plot at the top, under
+// the top edge beside where it leaves, one above the other.
 void MonthCurveView::drawProjection(QPainter &painter, const PlotArea &area, double atEnd,
-                                    const QColor &colour) const
+                                    const QColor &colour, bool labelAbove) const
 {
     const MonthCurve::Point &newest = m_curve.readings.last();
+    const QPointF from = area.at(newest.day, newest.megabytes);
+    const QPointF to = area.at(m_curve.daysInMonth, atEnd);
     painter.setPen(QPen(colour, 2, Qt::DashLine));
-    painter.drawLine(area.at(newest.day, newest.megabytes), area.at(m_curve.daysInMonth, atEnd));
+    painter.drawLine(from, to);
+
+    const QRectF plot = area.rect();
+    const QFontMetricsF metrics(painter.font());
+    const QString text = NumberText(ToSingle(std::round(atEnd))) + QStringLiteral(" MB");
+    const double width = metrics.horizontalAdvance(text);
+    QRectF box(0, 0, width, metrics.height());
+    if (to.y() < plot.top()) {
+        const double leaves = from.x() + (to.x() - from.x()) * (plot.top() - from.y()) / (to.y() - from.y());
+        box.moveTopLeft({std::min(leaves + kLabelGap, plot.right() - width),
+                         plot.top() + 1 + (labelAbove ? 0 : metrics.height())});
+    } else {
+        box.moveTopLeft({plot.right() - width - kLabelGap,
+                         labelAbove ? to.y() - metrics.height() - 1 : to.y() + 1});
+    }
+    painter.setPen(colour.darker(130));
+    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
 }
 
 void MonthCurveView::drawReadings(QPainter &painter, const PlotArea &area) const

@@ -31,7 +31,8 @@ private:
     ValueAxis valueAxis() const;
     PlotArea plotArea() const;
     void drawDays(QPainter &painter, const PlotArea &area) const;
-    void drawProjection(QPainter &painter, const PlotArea &area, double atEnd, const QColor &colour) const;
+    void drawProjection(QPainter &painter, const PlotArea &area, double atEnd, const QColor &colour,
+                        bool labelAbove) const;
     void drawReadings(QPainter &painter, const PlotArea &area) const;
     void drawLegend(QPainter &painter) const;
 
