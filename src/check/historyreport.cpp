@@ -3,10 +3,10 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "history/traffichistory.h"
-#include "settings/fieldstore.h"
-#include "settings/fields.h"
-#include "settings/inistore.h"
 #include "settings/clock.h"
+#include "settings/fields.h"
+#include "settings/fieldstore.h"
+#include "settings/inistore.h"
 #include "traffic/numbers.h"
 
 #include <QFileInfo>
@@ -64,9 +64,11 @@ QByteArray HistoryText(const HistorySite &site, const SiteHistory &history, cons
         text += QStringLiteral("%1 %2  %3%4\n")
                     .arg(MonthText(month.month), -7)
                     .arg(NumberText(ToSingle(month.megabytes)), 10)
-                    .arg(TerminalSafeText(month.label), month.onPage ? QString() : QStringLiteral(" *"));
+                    .arg(TerminalSafeText(month.label),
+                         month.onPage ? QString() : QStringLiteral(" *"));
     }
-    const QString monthName = QLocale(QLocale::German).toString(now.date(), QStringLiteral("MMMM yyyy"));
+    const QString monthName =
+        QLocale(QLocale::German).toString(now.date(), QStringLiteral("MMMM yyyy"));
     text += QStringLiteral("\nAblesungen im %1 (Ortszeit, MB, Limit in MB):\n").arg(monthName);
     if (history.readings.isEmpty())
         text += QStringLiteral("keine\n");
@@ -84,23 +86,26 @@ QByteArray HistoryJson(const HistorySite &site, const SiteHistory &history)
 {
     QJsonArray months;
     for (const StoredMonth &month : history.months) {
-        months.append(QJsonObject{{QStringLiteral("month"), JsonMonth(month.month)},
-                                  {QStringLiteral("label"), month.label},
-                                  {QStringLiteral("value"), SignificantValue(ToSingle(month.megabytes))},
-                                  {QStringLiteral("lastSeen"), UtcText(month.seenUtc)},
-                                  {QStringLiteral("onPage"), month.onPage}});
+        months.append(
+            QJsonObject{{QStringLiteral("month"), JsonMonth(month.month)},
+                        {QStringLiteral("label"), month.label},
+                        {QStringLiteral("value"), SignificantValue(ToSingle(month.megabytes))},
+                        {QStringLiteral("lastSeen"), UtcText(month.seenUtc)},
+                        {QStringLiteral("onPage"), month.onPage}});
     }
     QJsonArray readings;
     for (const StoredReading &reading : history.readings) {
-        readings.append(QJsonObject{{QStringLiteral("time"), UtcText(reading.takenUtc)},
-                                    {QStringLiteral("month"), JsonMonth(reading.month)},
-                                    {QStringLiteral("value"), SignificantValue(ToSingle(reading.megabytes))},
-                                    {QStringLiteral("limit"), SignificantValue(ToSingle(reading.limit))}});
+        readings.append(
+            QJsonObject{{QStringLiteral("time"), UtcText(reading.takenUtc)},
+                        {QStringLiteral("month"), JsonMonth(reading.month)},
+                        {QStringLiteral("value"), SignificantValue(ToSingle(reading.megabytes))},
+                        {QStringLiteral("limit"), SignificantValue(ToSingle(reading.limit))}});
     }
     const QJsonObject object{
         {QStringLiteral("version"), CheckVersionText()},
-        {QStringLiteral("site"), QJsonObject{{QStringLiteral("domain"), site.domain},
-                                             {QStringLiteral("settingsFile"), site.settingsFile}}},
+        {QStringLiteral("site"),
+         QJsonObject{{QStringLiteral("domain"), site.domain},
+                     {QStringLiteral("settingsFile"), site.settingsFile}}},
         {QStringLiteral("months"), months},
         {QStringLiteral("readings"), readings},
     };

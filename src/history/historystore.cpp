@@ -54,6 +54,15 @@ const char *const kSchemaSteps[] = {
 };
 static_assert(std::size(kSchemaSteps) == HistoryStore::kSchemaVersion);
 
+// A check's reading; one of the same second is replaced. A reading put back
+// from another file never replaces one.
+const char *const kStoreReading =
+    "INSERT OR REPLACE INTO readings (site, taken_utc, month, megabytes, limit_mb, local_day)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+const char *const kRestoreReading =
+    "INSERT OR IGNORE INTO readings (site, taken_utc, month, megabytes, limit_mb, local_day)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+
 // Rolls back unless committed: a failed step leaves the file as it was.
 class WriteTransaction {
 public:
@@ -86,11 +95,11 @@ private:
 
 int UserVersion(SqliteConnection &db, int &version)
 {
-    SqliteStatement query(db, "PRAGMA user_version");
-    const int result = query.step();
+    SqliteConnection::Use query = db.statement("PRAGMA user_version");
+    const int result = query->step();
     if (result != SQLITE_ROW)
         return result;
-    version = int(query.integer(0));
+    version = int(query->integer(0));
     return SQLITE_OK;
 }
 
@@ -105,8 +114,8 @@ int LocalDay(QDate date)
 bool MakePrivateFile(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         ::close(fd);
     return fd >= 0 || errno == EEXIST;
@@ -173,27 +182,29 @@ int HistoryStore::migrate()
             return result;
     }
     // A number of our own; PRAGMA takes no parameters.
-    result = m_db.exec(QByteArray("PRAGMA user_version = " + QByteArray::number(kSchemaVersion))
-                           .constData());
+    result = m_db.exec(
+        QByteArray("PRAGMA user_version = " + QByteArray::number(kSchemaVersion)).constData());
     return result == SQLITE_OK ? transaction.commit() : result;
 }
 
 int HistoryStore::siteId(const HistorySite &site, bool create, std::optional<qint64> &id)
 {
     if (create) {
-        SqliteStatement insert(m_db, "INSERT INTO sites (domain, settings_file) VALUES (?1, ?2)"
-                                     " ON CONFLICT DO NOTHING");
-        insert.bind(1, site.domain);
-        insert.bind(2, site.settingsFile);
-        if (const int result = insert.step(); result != SQLITE_DONE)
+        SqliteConnection::Use insert =
+            m_db.statement("INSERT INTO sites (domain, settings_file) VALUES (?1, ?2)"
+                           " ON CONFLICT DO NOTHING");
+        insert->bind(1, site.domain);
+        insert->bind(2, site.settingsFile);
+        if (const int result = insert->step(); result != SQLITE_DONE)
             return result;
     }
-    SqliteStatement query(m_db, "SELECT id FROM sites WHERE domain = ?1 AND settings_file = ?2");
-    query.bind(1, site.domain);
-    query.bind(2, site.settingsFile);
-    const int result = query.step();
+    SqliteConnection::Use query =
+        m_db.statement("SELECT id FROM sites WHERE domain = ?1 AND settings_file = ?2");
+    query->bind(1, site.domain);
+    query->bind(2, site.settingsFile);
+    const int result = query->step();
     if (result == SQLITE_ROW)
-        id = query.integer(0);
+        id = query->integer(0);
     return result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
@@ -213,7 +224,7 @@ int HistoryStore::record(const HistorySite &site, const QDateTime &taken,
         reading.month = rows.first().month;
         reading.megabytes = rows.first().megabytes;
     }
-    result = insertReading(*id, reading, LocalDay(taken.date()), "INSERT OR REPLACE");
+    result = insertReading(*id, reading, LocalDay(taken.date()), kStoreReading);
     if (result == SQLITE_OK)
         result = writeRows(*id, takenUtc, rows);
     if (result == SQLITE_OK)
@@ -227,46 +238,46 @@ int HistoryStore::record(const HistorySite &site, const QDateTime &taken,
 int HistoryStore::thin(qint64 site, const QDateTime &taken)
 {
     const QDateTime limit(taken.date().addDays(-kDaysOfEveryReading), QTime(0, 0));
-    SqliteStatement thinned(m_db, "SELECT thinned_until_utc FROM sites WHERE id = ?1");
-    thinned.bind(1, site);
-    int result = thinned.step();
+    SqliteConnection::Use thinned =
+        m_db.statement("SELECT thinned_until_utc FROM sites WHERE id = ?1");
+    thinned->bind(1, site);
+    int result = thinned->step();
     if (result != SQLITE_ROW)
         return result;
-    const qint64 from = thinned.integer(0);
+    const qint64 from = thinned->integer(0);
     const qint64 until = limit.toSecsSinceEpoch();
     if (until <= from)
         return SQLITE_OK;
-    SqliteStatement remove(m_db, "DELETE FROM readings"
-                                 " WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
-                                 " AND taken_utc NOT IN (SELECT MAX(taken_utc) FROM readings"
-                                 "  WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
-                                 "  GROUP BY local_day)");
-    remove.bind(1, site);
-    remove.bind(2, from);
-    remove.bind(3, until);
-    if (result = remove.step(); result != SQLITE_DONE)
+    SqliteConnection::Use remove =
+        m_db.statement("DELETE FROM readings"
+                       " WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
+                       " AND taken_utc NOT IN (SELECT MAX(taken_utc) FROM readings"
+                       "  WHERE site = ?1 AND taken_utc >= ?2 AND taken_utc < ?3"
+                       "  GROUP BY local_day)");
+    remove->bind(1, site);
+    remove->bind(2, from);
+    remove->bind(3, until);
+    if (result = remove->step(); result != SQLITE_DONE)
         return result;
-    SqliteStatement note(m_db, "UPDATE sites SET thinned_until_utc = ?2 WHERE id = ?1");
-    note.bind(1, site);
-    note.bind(2, until);
-    result = note.step();
+    SqliteConnection::Use note =
+        m_db.statement("UPDATE sites SET thinned_until_utc = ?2 WHERE id = ?1");
+    note->bind(1, site);
+    note->bind(2, until);
+    result = note->step();
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 int HistoryStore::insertReading(qint64 site, const StoredReading &reading, int localDay,
-                                const char *verb)
+                                const char *sql)
 {
-    const QByteArray sql = QByteArray(verb)
-        + " INTO readings (site, taken_utc, month, megabytes, limit_mb, local_day)"
-          " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-    SqliteStatement insert(m_db, sql.constData());
-    insert.bind(1, site);
-    insert.bind(2, reading.takenUtc);
-    insert.bind(3, reading.month);
-    insert.bind(4, reading.megabytes);
-    insert.bind(5, reading.limit);
-    insert.bind(6, qint64(localDay));
-    const int result = insert.step();
+    SqliteConnection::Use insert = m_db.statement(sql);
+    insert->bind(1, site);
+    insert->bind(2, reading.takenUtc);
+    insert->bind(3, reading.month);
+    insert->bind(4, reading.megabytes);
+    insert->bind(5, reading.limit);
+    insert->bind(6, qint64(localDay));
+    const int result = insert->step();
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
@@ -274,20 +285,22 @@ int HistoryStore::insertReading(qint64 site, const StoredReading &reading, int l
 // A check that finishes after a newer one never overwrites its figures.
 int HistoryStore::writeRows(qint64 site, qint64 takenUtc, const QList<PlacedRow> &rows)
 {
-    SqliteStatement named(m_db, "INSERT INTO months (site, label, month, place, megabytes, seen_utc)"
-                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
-                                " ON CONFLICT (site, month) WHERE month IS NOT NULL DO UPDATE SET"
-                                " label = excluded.label, place = excluded.place,"
-                                " megabytes = excluded.megabytes, seen_utc = excluded.seen_utc"
-                                " WHERE excluded.seen_utc >= months.seen_utc");
-    SqliteStatement unnamed(m_db, "INSERT INTO months (site, label, month, place, megabytes, seen_utc)"
-                                  " VALUES (?1, ?2, NULL, ?4, ?5, ?6)"
-                                  " ON CONFLICT (site, label) WHERE month IS NULL DO UPDATE SET"
-                                  " place = excluded.place, megabytes = excluded.megabytes,"
-                                  " seen_utc = excluded.seen_utc"
-                                  " WHERE excluded.seen_utc >= months.seen_utc");
+    SqliteConnection::Use named =
+        m_db.statement("INSERT INTO months (site, label, month, place, megabytes, seen_utc)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                       " ON CONFLICT (site, month) WHERE month IS NOT NULL DO UPDATE SET"
+                       " label = excluded.label, place = excluded.place,"
+                       " megabytes = excluded.megabytes, seen_utc = excluded.seen_utc"
+                       " WHERE excluded.seen_utc >= months.seen_utc");
+    SqliteConnection::Use unnamed =
+        m_db.statement("INSERT INTO months (site, label, month, place, megabytes, seen_utc)"
+                       " VALUES (?1, ?2, NULL, ?4, ?5, ?6)"
+                       " ON CONFLICT (site, label) WHERE month IS NULL DO UPDATE SET"
+                       " place = excluded.place, megabytes = excluded.megabytes,"
+                       " seen_utc = excluded.seen_utc"
+                       " WHERE excluded.seen_utc >= months.seen_utc");
     for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        SqliteStatement &upsert = row->month ? named : unnamed;
+        SqliteStatement &upsert = row->month ? *named : *unnamed;
         upsert.reset();
         upsert.bind(1, site);
         upsert.bind(2, row->label);
@@ -329,49 +342,53 @@ int HistoryStore::readings(const HistorySite &site, const ReadingsOf &which,
 
 int HistoryStore::loadMonths(qint64 site, QList<StoredMonth> &months)
 {
-    SqliteStatement query(m_db, "SELECT label, month, place, megabytes, seen_utc FROM months"
-                                " WHERE site = ?1 ORDER BY place, month IS NULL, label");
-    query.bind(1, site);
+    SqliteConnection::Use query =
+        m_db.statement("SELECT label, month, place, megabytes, seen_utc FROM months"
+                       " WHERE site = ?1 ORDER BY place, month IS NULL, label");
+    query->bind(1, site);
     int result;
-    while ((result = query.step()) == SQLITE_ROW) {
-        months.append({query.text(0), query.optionalInteger(1), int(query.integer(2)),
-                       query.real(3), query.integer(4)});
+    while ((result = query->step()) == SQLITE_ROW) {
+        months.append({query->text(0), query->optionalInteger(1), int(query->integer(2)),
+                       query->real(3), query->integer(4)});
     }
     if (result != SQLITE_DONE)
         return result;
     // The newest check's page is the one the months are on or not.
-    SqliteStatement newest(m_db, "SELECT MAX(taken_utc) FROM readings WHERE site = ?1");
-    newest.bind(1, site);
-    if (result = newest.step(); result != SQLITE_ROW)
+    SqliteConnection::Use newest =
+        m_db.statement("SELECT MAX(taken_utc) FROM readings WHERE site = ?1");
+    newest->bind(1, site);
+    if (result = newest->step(); result != SQLITE_ROW)
         return result;
     for (StoredMonth &month : months)
-        month.onPage = month.seenUtc == newest.integer(0);
+        month.onPage = month.seenUtc == newest->integer(0);
     return SQLITE_OK;
 }
 
 // The time bound lets the key find a month's readings without a look at
 // the years before it.
-int HistoryStore::loadReadings(qint64 site, const ReadingsOf &which,
-                               QList<StoredReading> &readings)
+int HistoryStore::loadReadings(qint64 site, const ReadingsOf &which, QList<StoredReading> &readings)
 {
-    SqliteStatement query(m_db, "SELECT taken_utc, month, megabytes, limit_mb FROM readings"
-                                " WHERE site = ?1 AND taken_utc >= ?2 AND (?3 IS NULL OR month = ?3)"
-                                " ORDER BY taken_utc");
-    query.bind(1, site);
-    query.bind(2, which.sinceUtc);
-    query.bind(3, which.month);
+    SqliteConnection::Use query =
+        m_db.statement("SELECT taken_utc, month, megabytes, limit_mb FROM readings"
+                       " WHERE site = ?1 AND taken_utc >= ?2 AND (?3 IS NULL OR month = ?3)"
+                       " ORDER BY taken_utc");
+    query->bind(1, site);
+    query->bind(2, which.sinceUtc);
+    query->bind(3, which.month);
     int result;
-    while ((result = query.step()) == SQLITE_ROW)
-        readings.append({query.integer(0), query.optionalInteger(1), query.real(2), query.real(3)});
+    while ((result = query->step()) == SQLITE_ROW)
+        readings.append(
+            {query->integer(0), query->optionalInteger(1), query->real(2), query->real(3)});
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 int HistoryStore::sites(QList<HistorySite> &sites)
 {
-    SqliteStatement query(m_db, "SELECT domain, settings_file FROM sites ORDER BY id");
+    SqliteConnection::Use query =
+        m_db.statement("SELECT domain, settings_file FROM sites ORDER BY id");
     int result;
-    while ((result = query.step()) == SQLITE_ROW)
-        sites.append({query.text(0), query.text(1)});
+    while ((result = query->step()) == SQLITE_ROW)
+        sites.append({query->text(0), query->text(1)});
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
@@ -385,21 +402,21 @@ int HistoryStore::restore(const HistorySite &site, const SiteHistory &history)
     for (qsizetype i = 0; result == SQLITE_OK && i < history.readings.size(); ++i) {
         const StoredReading &reading = history.readings[i];
         const QDate day = QDateTime::fromSecsSinceEpoch(reading.takenUtc).date();
-        result = insertReading(*id, reading, LocalDay(day), "INSERT OR IGNORE");
+        result = insertReading(*id, reading, LocalDay(day), kRestoreReading);
     }
-    SqliteStatement month(m_db, "INSERT OR IGNORE INTO months"
-                                " (site, label, month, place, megabytes, seen_utc)"
-                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    SqliteConnection::Use month = m_db.statement("INSERT OR IGNORE INTO months"
+                                                 " (site, label, month, place, megabytes, seen_utc)"
+                                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (qsizetype i = 0; result == SQLITE_OK && i < history.months.size(); ++i) {
         const StoredMonth &stored = history.months[i];
-        month.reset();
-        month.bind(1, *id);
-        month.bind(2, stored.label);
-        month.bind(3, stored.month);
-        month.bind(4, qint64(stored.place));
-        month.bind(5, stored.megabytes);
-        month.bind(6, stored.seenUtc);
-        if (const int stepped = month.step(); stepped != SQLITE_DONE)
+        month->reset();
+        month->bind(1, *id);
+        month->bind(2, stored.label);
+        month->bind(3, stored.month);
+        month->bind(4, qint64(stored.place));
+        month->bind(5, stored.megabytes);
+        month->bind(6, stored.seenUtc);
+        if (const int stepped = month->step(); stepped != SQLITE_DONE)
             result = stepped;
     }
     return result == SQLITE_OK ? transaction.commit() : result;

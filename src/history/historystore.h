@@ -74,7 +74,7 @@ private:
     int writeRows(qint64 site, qint64 takenUtc, const QList<PlacedRow> &rows);
     int loadMonths(qint64 site, QList<StoredMonth> &months);
     int loadReadings(qint64 site, const ReadingsOf &which, QList<StoredReading> &readings);
-    int insertReading(qint64 site, const StoredReading &reading, int localDay, const char *verb);
+    int insertReading(qint64 site, const StoredReading &reading, int localDay, const char *sql);
     int thin(qint64 site, const QDateTime &taken);
 
     SqliteConnection m_db;

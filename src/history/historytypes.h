@@ -13,7 +13,10 @@ struct YearMonth {
     static YearMonth of(QDate date) { return {date.year(), date.month()}; }
     static YearMonth fromKey(int key) { return {key / 100, key % 100}; }
     int key() const { return year * 100 + month; }
-    YearMonth previous() const { return month > 1 ? YearMonth{year, month - 1} : YearMonth{year - 1, 12}; }
+    YearMonth previous() const
+    {
+        return month > 1 ? YearMonth{year, month - 1} : YearMonth{year - 1, 12};
+    }
     QDate firstDay() const { return QDate(year, month, 1); }
     // "2026-06"
     QString isoText() const;
@@ -33,20 +36,20 @@ struct HistorySite {
 
 // One check's figure of the month the page calls its newest.
 struct StoredReading {
-    qint64 takenUtc = 0;            // seconds since 1970, UTC
-    std::optional<int> month;       // yyyymm, when the label names a month
+    qint64 takenUtc = 0;      // seconds since 1970, UTC
+    std::optional<int> month; // yyyymm, when the label names a month
     double megabytes = 0;
-    double limit = 0;               // the limit in MB at that check
+    double limit = 0; // the limit in MB at that check
 };
 
 // The newest figure ever seen of one month row.
 struct StoredMonth {
-    QString label;             // as the page had it (cut at kMaxLabelLength)
-    std::optional<int> month;  // yyyymm, when the label names a month
-    int place = 0;             // yyyymm where it sorts: its month, or the one its row stood for
+    QString label;            // as the page had it (cut at kMaxLabelLength)
+    std::optional<int> month; // yyyymm, when the label names a month
+    int place = 0;            // yyyymm where it sorts: its month, or the one its row stood for
     double megabytes = 0;
-    qint64 seenUtc = 0;        // the last check that saw it
-    bool onPage = false;       // the newest reading's page still shows it
+    qint64 seenUtc = 0;  // the last check that saw it
+    bool onPage = false; // the newest reading's page still shows it
 };
 
 struct SiteHistory {

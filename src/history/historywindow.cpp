@@ -65,8 +65,10 @@ void HistoryWindow::showHistory(const QString &domain, const SiteHistory &histor
 {
     m_title->setText(domain.isEmpty() ? QStringLiteral("Es ist noch keine Website eingetragen.")
                                       : QStringLiteral("Verlauf von %1").arg(domain));
-    m_monthBox->setTitle(QStringLiteral("%1 in MB").arg(
-        QLocale(QLocale::German).toString(curve.month.firstDay(), QStringLiteral("MMMM yyyy"))));
+    m_monthBox->setTitle(
+        QStringLiteral("%1 in MB")
+            .arg(QLocale(QLocale::German)
+                     .toString(curve.month.firstDay(), QStringLiteral("MMMM yyyy"))));
     m_curve->setCurve(curve);
     m_bars->setMonths(history.months, curve.limit);
     m_export->setEnabled(!history.months.isEmpty());

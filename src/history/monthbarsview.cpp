@@ -63,8 +63,9 @@ void MonthBarsView::paintEvent(QPaintEvent *)
     const int every = std::max(1, int(std::ceil(labelWidth / slot)));
     for (qsizetype i = 0; i < m_months.size(); ++i) {
         const StoredMonth &month = m_months[i];
-        const QRectF bar(QPointF(area.xAt(double(i) + (1 - kBarShare) / 2), area.yAt(month.megabytes)),
-                         QPointF(area.xAt(double(i) + (1 + kBarShare) / 2), area.yAt(0)));
+        const QRectF bar(
+            QPointF(area.xAt(double(i) + (1 - kBarShare) / 2), area.yAt(month.megabytes)),
+            QPointF(area.xAt(double(i) + (1 + kBarShare) / 2), area.yAt(0)));
         const QColor colour = month.onPage ? HistoryColours::kOnPage : HistoryColours::kHistoryOnly;
         painter.fillRect(bar, colour);
         if (!month.onPage)

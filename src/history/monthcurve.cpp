@@ -25,8 +25,8 @@ MonthCurve CurveOf(const QList<StoredReading> &readings, const QDateTime &now)
     for (const StoredReading &reading : readings) {
         if (reading.month != curve.month.key())
             continue;
-        curve.readings.append({DayOfMonth(QDateTime::fromSecsSinceEpoch(reading.takenUtc)),
-                               reading.megabytes});
+        curve.readings.append(
+            {DayOfMonth(QDateTime::fromSecsSinceEpoch(reading.takenUtc)), reading.megabytes});
         newest = &reading;
     }
     if (!newest)

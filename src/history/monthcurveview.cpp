@@ -131,7 +131,8 @@ void MonthCurveView::drawProjection(QPainter &painter, const PlotArea &area, dou
     const double width = metrics.horizontalAdvance(text);
     QRectF box(0, 0, width, metrics.height());
     if (to.y() < plot.top()) {
-        const double leaves = from.x() + (to.x() - from.x()) * (plot.top() - from.y()) / (to.y() - from.y());
+        const double leaves =
+            from.x() + (to.x() - from.x()) * (plot.top() - from.y()) / (to.y() - from.y());
         box.moveTopLeft({std::min(leaves + kLabelGap, plot.right() - width),
                          plot.top() + 1 + (labelAbove ? 0 : metrics.height())});
     } else {

@@ -69,9 +69,9 @@ void PlotArea::drawValueAxis(QPainter &painter) const
         painter.drawLine(QPointF(m_rect.left(), y), QPointF(m_rect.right(), y));
         const QString text = NumberText(ToSingle(value));
         painter.setPen(HistoryColours::kAxis);
-        painter.drawText(QRectF(0, y - metrics.height() / 2, m_rect.left() - kLabelGap,
-                                metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
+        painter.drawText(
+            QRectF(0, y - metrics.height() / 2, m_rect.left() - kLabelGap, metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, text);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <sqlite3.h>
 
+SqliteConnection::SqliteConnection() = default;
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -22,6 +24,7 @@ int SqliteConnection::open(const QString &path, bool readOnly)
 
 void SqliteConnection::close()
 {
+    m_statements.clear();
     // sqlite3_close_v2 also frees a connection that failed to open.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -32,6 +35,19 @@ int SqliteConnection::exec(const char *sql)
     if (!m_db)
         return SQLITE_MISUSE;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}
+
+SqliteConnection::Use SqliteConnection::statement(const char *sql)
+{
+    std::unique_ptr<SqliteStatement> &kept = m_statements[sql];
+    if (!kept)
+        kept = std::make_unique<SqliteStatement>(*this, sql);
+    return Use(*kept);
+}
+
+SqliteConnection::Use::~Use()
+{
+    m_statement->reset();
 }
 
 QString SqliteConnection::errorText() const

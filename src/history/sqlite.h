@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SqliteStatement;
 
 // A thin owner of one SQLite connection and its statements: the C library's
 // calls with Qt texts, and every failure as its result code, so that the
@@ -13,7 +16,7 @@ struct sqlite3_stmt;
 // never pasted into the SQL text.
 class SqliteConnection {
 public:
-    SqliteConnection() = default;
+    SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
     ~SqliteConnection();
@@ -28,11 +31,18 @@ public:
     // Runs SQL without parameters (several statements may follow each
     // other); returns the result code.
     int exec(const char *sql);
+    // The statement of sql, prepared once for this connection and kept
+    // until it closes, ready to be bound and run; reset again when the
+    // returned use ends, so that it keeps no lock and no snapshot of the
+    // file. sql must be a text that lives as long (a literal): it is the key.
+    class Use;
+    Use statement(const char *sql);
     // The connection's last error message, for diagnostics.
     QString errorText() const;
 
 private:
     sqlite3 *m_db = nullptr;
+    std::unordered_map<const char *, std::unique_ptr<SqliteStatement>> m_statements;
 };
 
 class SqliteStatement {
@@ -68,4 +78,21 @@ private:
     sqlite3_stmt *m_statement = nullptr;
     int m_prepared = 0;
     int m_bindResult = 0;
+};
+
+class SqliteConnection::Use {
+public:
+    explicit Use(SqliteStatement &statement)
+        : m_statement(&statement)
+    {
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+    ~Use();
+
+    SqliteStatement *operator->() const { return m_statement; }
+    SqliteStatement &operator*() const { return *m_statement; }
+
+private:
+    SqliteStatement *m_statement;
 };

@@ -163,8 +163,8 @@ QString TrafficHistory::failureLine(int result) const
 TrafficHistory::Loaded TrafficHistory::Load(const HistorySite &site, const QDateTime &now,
                                             bool allReadings)
 {
-    const HistoryStore::ReadingsOf which = allReadings ? HistoryStore::ReadingsOf{}
-                                                       : ReadingsOfMonth(now);
+    const HistoryStore::ReadingsOf which =
+        allReadings ? HistoryStore::ReadingsOf{} : ReadingsOfMonth(now);
     Loaded loaded;
     int result = SQLITE_OK;
     if (m_store.isOpen()) {

@@ -65,8 +65,9 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
     , m_autostart(std::make_unique<Autostart>(m_seams.autostartEntry, m_boxes, m_seams.exePath))
-    , m_history(m_seams.historyFile.isEmpty() ? nullptr
-                                              : std::make_unique<TrafficHistory>(m_seams.historyFile))
+    , m_history(m_seams.historyFile.isEmpty()
+                    ? nullptr
+                    : std::make_unique<TrafficHistory>(m_seams.historyFile))
 {
     connectForm();
     connect(m_cycle, &CheckCycle::statusChanged, &m_form, &Form1::setStatusText);
@@ -406,8 +407,11 @@ void MainWindowController::fillHistoryWindow()
 // The file dialog counts as a box: no automatic check starts meanwhile.
 void MainWindowController::exportHistory()
 {
+    if (!m_history)
+        return;
     const QString domain = m_form.fieldText(DomainField);
-    const QString suggested = QStringLiteral("Verlauf %1.csv").arg(QString(domain).replace(u':', u'_'));
+    const QString suggested =
+        QStringLiteral("Verlauf %1.csv").arg(QString(domain).replace(u':', u'_'));
     const QString path = m_boxes.otherDialog([&] {
         if (m_seams.askExportFile)
             return m_seams.askExportFile(m_historyWindow, suggested);
@@ -422,12 +426,15 @@ void MainWindowController::exportHistory()
         m_historyWindow->setStatusText(loaded.message);
         return;
     }
+    // An ordinary document of the user's, readable as such.
+    constexpr QFileDevice::Permissions kDocumentMode =
+        kPrivateFileMode | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QString error;
-    const bool written = ReplaceFile(path, HistoryCsv(loaded.history),
-                                     kPrivateFileMode | QFileDevice::ReadGroup | QFileDevice::ReadOther,
-                                     &error);
-    m_historyWindow->setStatusText(written ? QStringLiteral("Exportiert: %1").arg(path)
-                                           : QStringLiteral("Nicht exportiert (%1): %2").arg(error, path));
+    if (ReplaceFile(path, HistoryCsv(loaded.history), kDocumentMode, &error))
+        m_historyWindow->setStatusText(QStringLiteral("Exportiert: %1").arg(path));
+    else
+        m_historyWindow->setStatusText(
+            QStringLiteral("Nicht exportiert (%1): %2").arg(error, path));
 }
 
 bool MainWindowController::QueryUnload(int reason)

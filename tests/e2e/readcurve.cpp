@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
     }
     const std::optional<double> limitLine =
         LineFrom(image, curve.x, curve.top, -1, HistoryColours::kLimit);
-    const std::optional<double> axis = LineFrom(image, curve.x, curve.bottom, 1, HistoryColours::kAxis);
+    const std::optional<double> axis =
+        LineFrom(image, curve.x, curve.bottom, 1, HistoryColours::kAxis);
     if (!limitLine || !axis) {
         std::fprintf(stderr, "no %s around the curve at x=%d\n", limitLine ? "axis" : "limit line",
                      curve.x);

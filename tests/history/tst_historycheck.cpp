@@ -41,8 +41,11 @@ QByteArray Page(const QByteArray &currentMonth, QDate today = QDate::currentDate
     const QByteArray previous = today.addMonths(-1).toString(QStringLiteral("yyyy-MM")).toLatin1();
     return "<html><body><TABLE><tr><th>Traffic-Auswertung</th></tr>\r\n"
            "<tr><th>Monat</th><th>MB</th><th>Hits</th></tr>\r\n"
-           "<tr><td>" + current + "</td><td>" + currentMonth + "</td><td>12</td></tr>\r\n"
-           "<tr><td>" + previous + "</td><td>1.234,5</td><td>10</td></tr>\r\n</TABLE></body></html>";
+           "<tr><td>"
+        + current + "</td><td>" + currentMonth
+        + "</td><td>12</td></tr>\r\n"
+          "<tr><td>"
+        + previous + "</td><td>1.234,5</td><td>10</td></tr>\r\n</TABLE></body></html>";
 }
 
 QByteArray ReadAll(const QString &path)
@@ -142,8 +145,8 @@ void TestHistoryCheck::options_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("--history") << QStringList{"--history"} << "";
-    QTest::newRow("with --ini and --csv") << QStringList{"--history", "--ini", "a.ini", "--csv"}
-                                          << "";
+    QTest::newRow("with --ini and --csv")
+        << QStringList{"--history", "--ini", "a.ini", "--csv"} << "";
     QTest::newRow("with --json") << QStringList{"--json", "--history"} << "";
     QTest::newRow("--json and --csv")
         << QStringList{"--history", "--json", "--csv"} << "--json und --csv gehen nicht zusammen";
@@ -151,8 +154,8 @@ void TestHistoryCheck::options_data()
                                     << "Mit --history gelten nur --ini, --json und --csv";
     QTest::newRow("with --check") << QStringList{"--history", "--check"}
                                   << "--check und --history gehen nicht zusammen";
-    QTest::newRow("--csv without --history") << QStringList{"--check", "--csv"}
-                                             << "--csv gilt nur mit --history";
+    QTest::newRow("--csv without --history")
+        << QStringList{"--check", "--csv"} << "--csv gilt nur mit --history";
 }
 
 void TestHistoryCheck::options()
@@ -176,7 +179,8 @@ void TestHistoryCheck::checkKeepsHistoryOfItsSite()
 
     TrafficHistory history(historyPath());
     const QDateTime now = QDateTime::currentDateTime();
-    const SiteHistory stored = history.Load(HistorySite::of(m_server.authority(), ini), now).history;
+    const SiteHistory stored =
+        history.Load(HistorySite::of(m_server.authority(), ini), now).history;
     QCOMPARE(stored.months.size(), 2);
     QCOMPARE(stored.readings.size(), 1);
     QCOMPARE(stored.readings[0].megabytes, 500.0);
@@ -205,9 +209,10 @@ void TestHistoryCheck::historyCommand()
     QCOMPARE(lines[0], "Verlauf von " + m_server.authority() + " (Einstellungen: " + ini + ")");
     QVERIFY2(lines.contains(previous + "     1234.5  " + previous), text.out.constData());
     QVERIFY2(lines.contains(month + "      612.5  " + month), text.out.constData());
-    QCOMPARE(lines.filter(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d +(500|612.5) +1000$"))
-                 .size(),
-             2);
+    QCOMPARE(
+        lines.filter(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d +(500|612.5) +1000$"))
+            .size(),
+        2);
 
     const ProgramRun json = run({"--history", "--ini", ini, "--json"});
     QCOMPARE(json.exitCode, 0);
@@ -234,7 +239,8 @@ void TestHistoryCheck::historyCommand()
     IniStore().WriteIniValue(FieldStore::kSection, "0", QString(), ini);
     const ProgramRun noSite = run({"--history", "--ini", ini});
     QCOMPARE(noSite.exitCode, 3);
-    QCOMPARE(noSite.out, "TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: Domain-Name)\n");
+    QCOMPARE(noSite.out,
+             "TRAFFIC UNKNOWN - Einstellungen unvollständig (es fehlt: Domain-Name)\n");
 }
 
 void TestHistoryCheck::brokenHistoryChangesNothing_data()
@@ -243,8 +249,8 @@ void TestHistoryCheck::brokenHistoryChangesNothing_data()
     QTest::addColumn<QByteArray>("line"); // how the line on standard error starts
 
     QTest::newRow("not a database") << "garbage" << QByteArray("Der Verlauf war beschädigt");
-    QTest::newRow("locked by another process") << "locked"
-                                               << QByteArray("Verlauf nicht gespeichert: die Datei ist gesperrt");
+    QTest::newRow("locked by another process")
+        << "locked" << QByteArray("Verlauf nicht gespeichert: die Datei ist gesperrt");
     QTest::newRow("of a newer version")
         << "newer"
         << QByteArray("Verlauf nicht gespeichert: die Datei stammt von einer neueren Version");
@@ -268,7 +274,8 @@ void TestHistoryCheck::brokenHistoryChangesNothing()
         return QStringList{"--on-projection=recent", "--prometheus", prometheus};
     };
     QTemporaryDir freshHome;
-    const ProgramRun fresh = check(ini, arguments(freshHome.filePath("www.prom")), freshHome.path());
+    const ProgramRun fresh =
+        check(ini, arguments(freshHome.filePath("www.prom")), freshHome.path());
     QVERIFY(fresh.finished);
     QCOMPARE(fresh.err, QByteArray());
 
@@ -309,7 +316,8 @@ void TestHistoryCheck::twoProcessesWriteAtOnce()
 {
     constexpr int kChecks = 4;
     TrafficHistory window(historyPath());
-    const HistorySite windowSite{QStringLiteral("www.example.org"), m_home->filePath("Zevur-Ezaz.ini")};
+    const HistorySite windowSite{QStringLiteral("www.example.org"),
+                                 m_home->filePath("Zevur-Ezaz.ini")};
     StatisticsResult page;
     page.ok = true;
     page.months = {{QStringLiteral("2026-06"), {}, {}, 1}};
@@ -332,7 +340,8 @@ void TestHistoryCheck::twoProcessesWriteAtOnce()
         processes.append(process);
     }
     // Each check writes its reading right after its page came.
-    QTRY_COMPARE_WITH_TIMEOUT(std::count_if(m_server.requests().cbegin(), m_server.requests().cend(),
+    QTRY_COMPARE_WITH_TIMEOUT(std::count_if(m_server.requests().cbegin(),
+                                            m_server.requests().cend(),
                                             [](const auto &r) { return r.hasBasicCredentials; }),
                               qsizetype(kChecks), 30000);
     QTest::qWait(200);
@@ -351,18 +360,21 @@ void TestHistoryCheck::twoProcessesWriteAtOnce()
             problems.append(message);
     });
     writer.start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(processes.cbegin(), processes.cend(),
-                                         [](const auto &p) { return p->state() == QProcess::NotRunning; }),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(processes.cbegin(), processes.cend(),
+                    [](const auto &p) { return p->state() == QProcess::NotRunning; }),
+        60000);
     writer.stop();
 
     QCOMPARE(problems, QStringList());
     for (int i = 0; i < kChecks; ++i) {
         QCOMPARE(processes[i]->readAllStandardError(), QByteArray());
         QCOMPARE(processes[i]->exitCode(), 0);
-        QCOMPARE(window.Load(HistorySite::of(m_server.authority(), inis[i]), QDateTime::currentDateTime())
-                     .history.readings.size(),
-                 1);
+        QCOMPARE(
+            window
+                .Load(HistorySite::of(m_server.authority(), inis[i]), QDateTime::currentDateTime())
+                .history.readings.size(),
+            1);
     }
     QCOMPARE(window.Load(windowSite, taken).history.readings.size(), written);
 }
@@ -379,8 +391,9 @@ void TestHistoryCheck::recentPaceInTheReport()
     earlier.ok = true;
     for (int day = 9; day <= 15; ++day) {
         earlier.months = {{QStringLiteral("2026-06"), {}, {}, float(40 * (day - 4))}};
-        QCOMPARE(history.Record(HistorySite::of(m_server.authority(), iniPath), earlier,
-                                QDateTime(QDate(2026, 6, day), QTime(12, 0)))
+        QCOMPARE(history
+                     .Record(HistorySite::of(m_server.authority(), iniPath), earlier,
+                             QDateTime(QDate(2026, 6, day), QTime(12, 0)))
                      .message,
                  QString());
     }

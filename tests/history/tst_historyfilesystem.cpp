@@ -19,7 +19,8 @@ StatisticsResult Page(float current)
     result.limit = 1000;
     // Long labels, so that every check needs new pages in the file.
     for (int month = 1; month <= 6; ++month)
-        result.months.append({QStringLiteral("%1/2026 ").arg(month) + QString(50, u'x'), {}, {}, 1});
+        result.months.append(
+            {QStringLiteral("%1/2026 ").arg(month) + QString(50, u'x'), {}, {}, 1});
     result.months.append({QStringLiteral("juni 2026"), {}, {}, current});
     result.currentTraffic = current;
     return result;
@@ -97,8 +98,9 @@ void TestHistoryFileSystem::fullFileSystem()
     QString message;
     int stored = 1;
     for (int hour = 1; hour < 200 && message.isEmpty(); ++hour) {
-        message = history.Record({"www.example.org", "/a.ini"}, Page(hour), start.addSecs(hour * 3600))
-                      .message;
+        message =
+            history.Record({"www.example.org", "/a.ini"}, Page(hour), start.addSecs(hour * 3600))
+                .message;
         stored += message.isEmpty() ? 1 : 0;
     }
     QCOMPARE(message, "Verlauf nicht gespeichert: der Datenträger ist voll (" + path() + ")");
@@ -108,7 +110,8 @@ void TestHistoryFileSystem::fullFileSystem()
     QVERIFY(QFile::remove(m_root + QStringLiteral("/filler")));
     QCOMPARE(history.Record({"www.example.org", "/a.ini"}, Page(500), start.addDays(10)).message,
              QString());
-    QCOMPARE(history.Load({"www.example.org", "/a.ini"}, start).history.readings.size(), stored + 1);
+    QCOMPARE(history.Load({"www.example.org", "/a.ini"}, start).history.readings.size(),
+             stored + 1);
     QCOMPARE(IntegrityOf(path()), QStringLiteral("ok"));
 }
 

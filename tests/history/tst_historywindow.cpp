@@ -1,10 +1,10 @@
+#include "desktop/trayicon.h"
 #include "history/historywindow.h"
 #include "history/monthbarsview.h"
 #include "history/monthcurveview.h"
+#include "history/traffichistory.h"
 #include "mainwindow/mychart.h"
 #include "mainwindow/programfixture.h"
-#include "desktop/trayicon.h"
-#include "history/traffichistory.h"
 #include "traffic/inetctrl.h"
 
 #include <QPlainTextEdit>
@@ -29,8 +29,8 @@ QByteArray Page(const QList<std::pair<QByteArray, QByteArray>> &newestFirst)
 
 void Serve(Site &site, const QByteArray &page)
 {
-    site.server.setResponse(kPath, Response::page(page).withBasicAuth(kLogin.toUtf8(),
-                                                                      kPassword.toUtf8()));
+    site.server.setResponse(
+        kPath, Response::page(page).withBasicAuth(kLogin.toUtf8(), kPassword.toUtf8()));
 }
 
 } // namespace
@@ -101,8 +101,9 @@ void TestHistoryWindow::checkGoesIntoHistoryWindowAndTray()
             page.months = {{QStringLiteral("April 2026"), {}, {}, 700},
                            {QStringLiteral("Mai 2026"), {}, {}, 800},
                            {QStringLiteral("Juni 2026"), {}, {}, float(40 * (day - 4))}};
-            QCOMPARE(earlier.Record(HistorySite::of(site.server.authority(), program.state.IniPath),
-                                    page, QDateTime(QDate(2026, 6, day), QTime(12, 0)))
+            QCOMPARE(earlier
+                         .Record(HistorySite::of(site.server.authority(), program.state.IniPath),
+                                 page, QDateTime(QDate(2026, 6, day), QTime(12, 0)))
                          .message,
                      QString());
         }

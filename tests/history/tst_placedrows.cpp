@@ -38,19 +38,18 @@ void TestPlacedRows::months_data()
         << QStringList{"nov", "dez", "jan", "feb"} << QDate(2027, 2, 3)
         << QList<int>{202702, 202701, 202612, 202611} << QList<int>{202702, 202701, 202612, 202611};
     QTest::newRow("thirteen months without years: the older june a year earlier")
-        << QStringList{"jun", "jul", "aug", "sep", "okt", "nov", "dez", "jan", "feb", "mär", "apr",
-                       "mai", "jun"}
-        << june16
-        << QList<int>{202606, 202605, 202604, 202603, 202602, 202601, 202512, 202511, 202510,
-                      202509, 202508, 202507, 202506}
-        << QList<int>{202606, 202605, 202604, 202603, 202602, 202601, 202512, 202511, 202510,
-                      202509, 202508, 202507, 202506};
-    QTest::newRow("page still on last month") << QStringList{"apr", "mai"} << june16
-                                              << QList<int>{202605, 202604}
-                                              << QList<int>{202605, 202604};
+        << QStringList{"jun", "jul", "aug", "sep", "okt", "nov", "dez",
+                       "jan", "feb", "mär", "apr", "mai", "jun"}
+        << june16 << QList<int>{202606, 202605, 202604, 202603, 202602, 202601, 202512,
+                                202511, 202510, 202509, 202508, 202507, 202506}
+        << QList<int>{202606, 202605, 202604, 202603, 202602, 202601, 202512,
+                      202511, 202510, 202509, 202508, 202507, 202506};
+    QTest::newRow("page still on last month")
+        << QStringList{"apr", "mai"} << june16 << QList<int>{202605, 202604}
+        << QList<int>{202605, 202604};
     QTest::newRow("unnamed rows stand for the month before the row above")
-        << QStringList{"vorvormonat", "april 2026", "aktuell"} << june16
-        << QList<int>{0, 202604, 0} << QList<int>{202606, 202604, 202603};
+        << QStringList{"vorvormonat", "april 2026", "aktuell"} << june16 << QList<int>{0, 202604, 0}
+        << QList<int>{202606, 202604, 202603};
 }
 
 void TestPlacedRows::months()

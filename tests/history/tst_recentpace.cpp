@@ -61,10 +61,11 @@ void TestRecentPace::pace_data()
     for (int hour = 0; hour <= 15 * 24; ++hour)
         hourly.append({Local(2026, 6, 1, 0).addSecs(hour * 3600), hour * 0.5});
     QTest::newRow("hourly: the last 7 days") << hourly << 360.0 << 12.0 << 7;
-    QTest::newRow("irregular hours")
-        << QList<At>{{Local(2026, 6, 10, 3, 17), 50}, {Local(2026, 6, 12, 22, 40), 120},
-                     {Local(2026, 6, 13, 8, 5), 131}, {Local(2026, 6, 14, 19, 30), 160}}
-        << 540.8258 << 23.5259 << 5;
+    QTest::newRow("irregular hours") << QList<At>{{Local(2026, 6, 10, 3, 17), 50},
+                                                  {Local(2026, 6, 12, 22, 40), 120},
+                                                  {Local(2026, 6, 13, 8, 5), 131},
+                                                  {Local(2026, 6, 14, 19, 30), 160}}
+                                     << 540.8258 << 23.5259 << 5;
     QTest::newRow("a gap of days: the figure 7 days back interpolated")
         << QList<At>{{Local(2026, 6, 5), 50}, {Local(2026, 6, 16), 160}} << 305.0 << 10.0 << 7;
     QTest::newRow("first days of the month: not yet 2 days")
@@ -74,20 +75,27 @@ void TestRecentPace::pace_data()
         << QList<At>{{Local(2026, 6, 1, 0, 30), 5}, {Local(2026, 6, 3, 1), 50}} << 672.5773
         << 22.2680 << 2;
     QTest::newRow("a month change between two readings: only this month counts")
-        << QList<At>{{Local(2026, 5, 28), 900}, {Local(2026, 5, 31, 23), 995},
-                     {Local(2026, 6, 1, 1), 3}, {Local(2026, 6, 4, 1), 63}}
+        << QList<At>{{Local(2026, 5, 28), 900},
+                     {Local(2026, 5, 31, 23), 995},
+                     {Local(2026, 6, 1, 1), 3},
+                     {Local(2026, 6, 4, 1), 63}}
         << 602.1667 << 20.0 << 3;
     QTest::newRow("a month change, the new month a day old")
-        << QList<At>{{Local(2026, 5, 28), 900}, {Local(2026, 6, 1, 1), 3}, {Local(2026, 6, 2, 1), 23}}
+        << QList<At>{{Local(2026, 5, 28), 900},
+                     {Local(2026, 6, 1, 1), 3},
+                     {Local(2026, 6, 2, 1), 23}}
         << kNone << 0.0 << 0;
     QTest::newRow("a corrected figure: the readings before it are left out")
-        << QList<At>{{Local(2026, 6, 5), 100}, {Local(2026, 6, 7), 140}, {Local(2026, 6, 8), 90},
+        << QList<At>{{Local(2026, 6, 5), 100},
+                     {Local(2026, 6, 7), 140},
+                     {Local(2026, 6, 8), 90},
                      {Local(2026, 6, 11), 150}}
         << 540.0 << 20.0 << 3;
-    QTest::newRow("a corrected figure a day ago")
-        << QList<At>{{Local(2026, 6, 5), 100}, {Local(2026, 6, 9), 140}, {Local(2026, 6, 10), 95},
-                     {Local(2026, 6, 11), 150}}
-        << kNone << 0.0 << 0;
+    QTest::newRow("a corrected figure a day ago") << QList<At>{{Local(2026, 6, 5), 100},
+                                                               {Local(2026, 6, 9), 140},
+                                                               {Local(2026, 6, 10), 95},
+                                                               {Local(2026, 6, 11), 150}}
+                                                  << kNone << 0.0 << 0;
     // 29 March 2026, 2:00 becomes 3:00: the three days are 71 hours.
     QTest::newRow("change to summer time between the readings")
         << QList<At>{{Local(2026, 3, 27), 270}, {Local(2026, 3, 30), 300}} << 315.2113 << 10.1408
@@ -97,8 +105,7 @@ void TestRecentPace::pace_data()
         << QList<At>{{Local(2026, 10, 23), 230}, {Local(2026, 10, 26), 260}} << 314.2466 << 9.8630
         << 3;
     QTest::newRow("change to summer time before the month's end")
-        << QList<At>{{Local(2026, 3, 17), 170}, {Local(2026, 3, 20), 200}} << 314.5833 << 10.0
-        << 3;
+        << QList<At>{{Local(2026, 3, 17), 170}, {Local(2026, 3, 20), 200}} << 314.5833 << 10.0 << 3;
 }
 
 void TestRecentPace::pace()
@@ -112,7 +119,8 @@ void TestRecentPace::pace()
     QCOMPARE(pace.has_value(), projection != kNone);
     if (!pace)
         return;
-    QVERIFY2(qAbs(pace->projection - projection) < 1e-3, qPrintable(QString::number(pace->projection)));
+    QVERIFY2(qAbs(pace->projection - projection) < 1e-3,
+             qPrintable(QString::number(pace->projection)));
     QVERIFY2(qAbs(pace->perDay - perDay) < 1e-3, qPrintable(QString::number(pace->perDay)));
     QCOMPARE(pace->days, days);
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-const HistorySite kSite{QStringLiteral("www.example.org"), QStringLiteral("/home/u/Zevur-Ezaz.ini")};
+const HistorySite kSite{QStringLiteral("www.example.org"),
+                        QStringLiteral("/home/u/Zevur-Ezaz.ini")};
 
 QDateTime Local(int day, int hour = 12, int month = 6)
 {
@@ -42,8 +43,9 @@ QByteArray ReadAll(const QString &path)
 
 int Mode(const QString &path)
 {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                     : -1;
 }
 
 QStringList Labels(const QList<StoredMonth> &months)
@@ -77,7 +79,10 @@ private slots:
     void versionOneFileBroughtUpToDate();
 
 private:
-    QString path() const { return m_dir->filePath(QStringLiteral("data/Zezovi-Vozaz/history.sqlite")); }
+    QString path() const
+    {
+        return m_dir->filePath(QStringLiteral("data/Zezovi-Vozaz/history.sqlite"));
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -96,8 +101,10 @@ void TestTrafficHistory::init()
 void TestTrafficHistory::recordsMonthsAndReadings()
 {
     TrafficHistory history(path());
-    QCOMPARE(history.Record(kSite, Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", 100}}),
-                            Local(10)).message,
+    QCOMPARE(history
+                 .Record(kSite, Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", 100}}),
+                         Local(10))
+                 .message,
              QString());
     // The page drops April and writes the new figures of May and June.
     QCOMPARE(history.Record(kSite, Page({{"mai 2026", 810}, {"juni 2026", 150}}, 1200), Local(12))
@@ -211,9 +218,9 @@ void TestTrafficHistory::damagedFileIsSetAsideWithWhatCanBeRead()
     {
         TrafficHistory history(path());
         for (int hour = 0; hour < 400; ++hour) {
-            history.Record(kSite,
-                           Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", float(hour)}}),
-                           Local(1, 0).addSecs(hour * 3600));
+            history.Record(
+                kSite, Page({{"april 2026", 700}, {"mai 2026", 800}, {"juni 2026", float(hour)}}),
+                Local(1, 0).addSecs(hour * 3600));
         }
     }
     sqlite3 *db = nullptr;
@@ -234,7 +241,8 @@ void TestTrafficHistory::damagedFileIsSetAsideWithWhatCanBeRead()
     TrafficHistory history(path());
     const TrafficHistory::Recorded recorded =
         history.Record(kSite, Page({{"juni 2026", 500}}), Local(20));
-    QVERIFY2(recorded.message.startsWith("Der Verlauf war beschädigt"), qPrintable(recorded.message));
+    QVERIFY2(recorded.message.startsWith("Der Verlauf war beschädigt"),
+             qPrintable(recorded.message));
     const QString broken = QStringLiteral("history.sqlite.broken-20260620T100000Z");
     const QStringList setAside =
         QDir(QFileInfo(path()).path()).entryList({"history.sqlite.broken-*"}, QDir::Files);
@@ -265,7 +273,8 @@ void TestTrafficHistory::newerVersionIsLeftAlone()
                  + path() + ")");
     QCOMPARE(history.Load(kSite, Local(13)).message,
              "Verlauf kann nicht gelesen werden: die Datei stammt von einer neueren Version des "
-             "Programms (" + path() + ")");
+             "Programms ("
+                 + path() + ")");
     QCOMPARE(ReadAll(path()), before);
 }
 
@@ -279,7 +288,8 @@ void TestTrafficHistory::lockedFileCostsOneLine()
 
     const TrafficHistory::Recorded recorded =
         history.Record(kSite, Page({{"juni 2026", 200}}), Local(13));
-    QCOMPARE(recorded.message, "Verlauf nicht gespeichert: die Datei ist gesperrt (" + path() + ")");
+    QCOMPARE(recorded.message,
+             "Verlauf nicht gespeichert: die Datei ist gesperrt (" + path() + ")");
     QVERIFY(!recorded.recentPace);
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -348,8 +358,9 @@ void TestTrafficHistory::versionOneFileBroughtUpToDate()
     sqlite3_close(db);
 
     TrafficHistory history(path());
-    QCOMPARE(history.Record(kSite, Page({{"märz 2026", 15}, {"juni 2026", 150}}), Local(12)).message,
-             QString());
+    QCOMPARE(
+        history.Record(kSite, Page({{"märz 2026", 15}, {"juni 2026", 150}}), Local(12)).message,
+        QString());
     const SiteHistory upToDate = history.Load(kSite, Local(12), true).history;
     QCOMPARE(upToDate.readings.size(), 2);
     QCOMPARE(upToDate.readings[0].takenUtc, 1772404200);
@@ -358,8 +369,9 @@ void TestTrafficHistory::versionOneFileBroughtUpToDate()
 
     QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
     sqlite3_stmt *query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT (SELECT local_day FROM readings), user_version FROM pragma_user_version",
-                       -1, &query, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT (SELECT local_day FROM readings), user_version FROM pragma_user_version", -1,
+        &query, nullptr);
     QCOMPARE(sqlite3_step(query), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(query, 0), 20260301);
     QCOMPARE(sqlite3_column_int(query, 1), HistoryStore::kSchemaVersion);

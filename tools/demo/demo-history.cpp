@@ -20,7 +20,9 @@ QString Label(QDate month)
 {
     static const char *const names[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
                                         "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(names[month.month() - 1])).arg(month.year());
+    return QStringLiteral("%1 %2")
+        .arg(QString::fromUtf8(names[month.month() - 1]))
+        .arg(month.year());
 }
 
 StatisticsResult Page(QDate newest, const QList<float> &oldestFirst)
@@ -29,7 +31,8 @@ StatisticsResult Page(QDate newest, const QList<float> &oldestFirst)
     page.ok = true;
     page.limit = 1000;
     for (qsizetype i = 0; i < oldestFirst.size(); ++i)
-        page.months.append({Label(newest.addMonths(-(oldestFirst.size() - 1 - i))), {}, {}, oldestFirst[i]});
+        page.months.append(
+            {Label(newest.addMonths(-(oldestFirst.size() - 1 - i))), {}, {}, oldestFirst[i]});
     page.currentTraffic = oldestFirst.last();
     return page;
 }
@@ -52,8 +55,10 @@ int main(int argc, char *argv[])
     const QDateTime yearAgo = now.addYears(-1).addDays(-20);
     const QString message =
         history
-            .Record(site, Page(yearAgo.date(), {310, 344, 402, 380, 455, 520, 498, 476, 530, 610, 580, 640}),
-                    yearAgo)
+            .Record(
+                site,
+                Page(yearAgo.date(), {310, 344, 402, 380, 455, 520, 498, 476, 530, 610, 580, 640}),
+                yearAgo)
             .message;
     if (!message.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
