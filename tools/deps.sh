@@ -36,9 +36,10 @@ declare -A groups=(
   [windows-cross]="g++-mingw-w64-x86-64-posix wine64 wine"
   # Google Benchmark, a bare X11 window to compare with, the server and the
   # tray host the benchmarks start, curl as the reference client, secret-tool
-  # to put the password into the keyring of the start-up series
+  # to put the password into the keyring of the start-up series, Qt SQL's
+  # SQLite driver to compare the history's library with
   [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2
-    libsecret-tools"
+    libsecret-tools libqt6sql6-sqlite"
 )
 order=(build run demo test fuzz windows-cross benchmark)
 
