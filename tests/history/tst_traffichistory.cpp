@@ -77,6 +77,7 @@ private slots:
     void lockedFileCostsOneLine();
     void oldReadingsThinnedToTheDaysLast();
     void versionOneFileBroughtUpToDate();
+    void yearOfHourlyChecksStaysSmall();
 
 private:
     QString path() const
@@ -377,6 +378,37 @@ void TestTrafficHistory::versionOneFileBroughtUpToDate()
     QCOMPARE(sqlite3_column_int(query, 1), HistoryStore::kSchemaVersion);
     sqlite3_finalize(query);
     sqlite3_close(db);
+}
+
+// A year of hourly checks of one site: the days before the last 62 keep one
+// reading each, and what a reading takes in the file keeps ten years of
+// ten sites under 5 MB. (bench/run.sh writes those ten years.)
+void TestTrafficHistory::yearOfHourlyChecksStaysSmall()
+{
+    {
+        TrafficHistory history(path());
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+        for (int hour = 0; hour < 365 * 24; ++hour) {
+            const QDateTime taken = start.addSecs(qint64(hour) * 3600);
+            QList<std::pair<QString, float>> page;
+            for (int back = 11; back >= 0; --back) {
+                page.append({taken.date().addMonths(-back).toString(QStringLiteral("yyyy-MM")),
+                             float(hour)});
+            }
+            QCOMPARE(history.Record(kSite, Page(page), taken).message, QString());
+        }
+    }
+    TrafficHistory history(path());
+    const qsizetype readings = history.Load(kSite, Local(1), true).history.readings.size();
+    constexpr int kEveryReadingDays = HistoryStore::kDaysOfEveryReading + 1; // today's too
+    QCOMPARE(readings, (365 - kEveryReadingDays) + kEveryReadingDays * 24);
+
+    const double bytesPerReading = double(QFileInfo(path()).size()) / double(readings);
+    constexpr int kSites = 10;
+    constexpr int kYears = 10;
+    const double tenYearsOfTenSites =
+        bytesPerReading * kSites * (kYears * 365 - kEveryReadingDays + kEveryReadingDays * 24);
+    QVERIFY2(tenYearsOfTenSites < 5e6, qPrintable(QString::number(bytesPerReading)));
 }
 
 QTEST_APPLESS_MAIN(TestTrafficHistory)
