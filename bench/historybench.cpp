@@ -15,6 +15,7 @@
 #include "history/historystore.h"
 #include "history/placedrows.h"
 #include "history/traffichistory.h"
+#include "series.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,22 +36,6 @@ constexpr int kDaysPerYear = 365;
 // As a hoster's page: this month and eleven before it.
 constexpr int kPageMonths = 12;
 constexpr double kLimit = 10000;
-
-double Quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double position = q * double(values.size() - 1);
-    const auto below = std::size_t(position);
-    const auto above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (position - double(below));
-}
-
-void PrintSeries(const char *name, const std::vector<double> &ms)
-{
-    std::printf("series=%s n=%zu median_ms=%.4f p25_ms=%.4f p75_ms=%.4f min_ms=%.4f max_ms=%.4f\n",
-                name, ms.size(), Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75),
-                Quantile(ms, 0), Quantile(ms, 1));
-}
 
 HistorySite Site(int number)
 {

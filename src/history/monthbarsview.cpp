@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr double kLeftMargin = 52;
-constexpr double kRightMargin = 14;
-constexpr double kTopMargin = 26;
-constexpr double kBottomMargin = 22;
 // Of each month's slot, the bar takes this share; the rest is the gap.
 constexpr double kBarShare = 0.7;
 constexpr double kLabelGap = 8;
@@ -51,8 +47,7 @@ void MonthBarsView::paintEvent(QPaintEvent *)
     double highest = m_limit;
     for (const StoredMonth &month : m_months)
         highest = std::max(highest, month.megabytes);
-    const QRectF plot(kLeftMargin, kTopMargin, width() - kLeftMargin - kRightMargin,
-                      height() - kTopMargin - kBottomMargin);
+    const QRectF plot = PlotArea::PlotRect(size());
     const PlotArea area(plot, double(m_months.size()), ValueAxis::Fitting(highest));
     area.drawValueAxis(painter);
 
@@ -83,7 +78,7 @@ void MonthBarsView::paintEvent(QPaintEvent *)
 
 void MonthBarsView::drawLegend(QPainter &painter) const
 {
-    QPointF at(kLeftMargin, 4);
+    QPointF at(PlotArea::kLeftMargin, 4);
     at.setX(DrawLegendEntry(painter, at, HistoryColours::kOnPage, Qt::SolidLine,
                             QStringLiteral("auf der Seite")));
     at.setX(DrawLegendEntry(painter, at, HistoryColours::kHistoryOnly, Qt::SolidLine,

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Room for the value labels at the left, the legend above, the days below.
-constexpr double kLeftMargin = 52;
-constexpr double kRightMargin = 14;
-constexpr double kTopMargin = 26;
-constexpr double kBottomMargin = 22;
 // A projection may reach this far above the limit and the readings before
 // it is cut off: further up it would squeeze the readings into a few pixels.
 constexpr double kProjectionHeadroom = 1.5;
@@ -63,8 +58,7 @@ ValueAxis MonthCurveView::valueAxis() const
 
 PlotArea MonthCurveView::plotArea() const
 {
-    const QRectF plot(kLeftMargin, kTopMargin, width() - kLeftMargin - kRightMargin,
-                      height() - kTopMargin - kBottomMargin);
+    const QRectF plot = PlotArea::PlotRect(size());
     return PlotArea(plot, m_curve.daysInMonth, valueAxis());
 }
 
@@ -159,7 +153,7 @@ void MonthCurveView::drawReadings(QPainter &painter, const PlotArea &area) const
 
 void MonthCurveView::drawLegend(QPainter &painter) const
 {
-    QPointF at(kLeftMargin, 4);
+    QPointF at(PlotArea::kLeftMargin, 4);
     at.setX(DrawLegendEntry(painter, at, HistoryColours::kReadings, Qt::SolidLine,
                             QStringLiteral("Ablesungen")));
     at.setX(DrawLegendEntry(painter, at, HistoryColours::kProjection, Qt::DashLine,

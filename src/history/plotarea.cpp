@@ -37,6 +37,12 @@ ValueAxis ValueAxis::Fitting(double highest, int ticks)
     return {std::ceil(highest / step) * step, step};
 }
 
+QRectF PlotArea::PlotRect(const QSizeF &size)
+{
+    return {kLeftMargin, kTopMargin, size.width() - kLeftMargin - kRightMargin,
+            size.height() - kTopMargin - kBottomMargin};
+}
+
 PlotArea::PlotArea(const QRectF &rect, double width, const ValueAxis &axis)
     : m_rect(rect)
     , m_width(width > 0 ? width : 1)

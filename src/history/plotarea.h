@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
@@ -20,6 +21,16 @@ struct ValueAxis {
 // x from 0 to width, y from 0 (bottom) to the axis' top, in rect.
 class PlotArea {
 public:
+    // Room around the plot in a drawing: the values at the left, a legend
+    // above, labels below.
+    static constexpr double kLeftMargin = 52;
+    static constexpr double kRightMargin = 14;
+    static constexpr double kTopMargin = 26;
+    static constexpr double kBottomMargin = 22;
+
+    // The plot inside a drawing of size, with the margins above around it.
+    static QRectF PlotRect(const QSizeF &size);
+
     PlotArea(const QRectF &rect, double width, const ValueAxis &axis);
 
     QPointF at(double x, double y) const;
