@@ -17,6 +17,7 @@
 //   zevur-checkbench --write-page CHARS FILE   (a generated page, Latin-1)
 
 #include "generatedpage.h"
+#include "series.h"
 #include "traffic/checkcycle.h"
 #include "traffic/inetctrl.h"
 
@@ -163,24 +164,6 @@ std::optional<double> RunQnam(QNetworkAccessManager &manager, const Site &site, 
         return std::nullopt;
     }
     return ms;
-}
-
-double Quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double position = q * double(values.size() - 1);
-    const auto below = std::size_t(position);
-    const auto above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (position - double(below));
-}
-
-void PrintSeries(const char *name, const std::vector<double> &ms)
-{
-    if (ms.empty())
-        return;
-    std::printf("series=%s n=%zu median_ms=%.3f p25_ms=%.3f p75_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
-                name, ms.size(), Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75),
-                Quantile(ms, 0), Quantile(ms, 1));
 }
 
 int WritePage(const QString &charsText, const QString &path)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, into build-bench/), runs all five and prints
+# Builds the benchmarks (Release, into build-bench/), runs all six and prints
 # one table of figures, goals and ratios, which also goes to bench/results.md.
 #
 #   bash bench/run.sh
 #
 # Environment: RUNS (start-up runs per program, 20), CHECK_RUNS (checks per
-# series, 30), IDLE_SECONDS (60), JOBS (build jobs, 2), SKIP_BUILD=1.
+# series, 30), IDLE_SECONDS (60), HISTORY_YEARS (10), JOBS (build jobs, 2),
+# SKIP_BUILD=1.
 # Starts nginx (tools/statistics-server.sh), Xvfb and a tray host (tint2) of
 # its own and stops exactly those, by their process ids, when it ends.
 set -euo pipefail
@@ -16,6 +17,7 @@ build=$root/build-bench
 runs=${RUNS:-20}
 check_runs=${CHECK_RUNS:-30}
 idle_seconds=${IDLE_SECONDS:-60}
+history_years=${HISTORY_YEARS:-10}
 jobs=${JOBS:-2}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -361,6 +363,35 @@ largest=$(chart_ms BM_EvaluateAndChartLargestPage)
 row "5 Largest page (16 MiB, one short row after another) evaluated and charted" \
   "$(fmt 1 "$largest") ms" "" "" "< 1000 ms" "$(verdict "$largest" 1000 strict)"
 
+# ---------------------------------------------------------------- 6. history
+
+log "6. history: ten years of ten sites, a check's write, opening the file"
+"$bin/zevur-historybench" --file "$work/history.sqlite" --years "$history_years" \
+  > "$work/history.txt"
+history_field() { grep "^$1 " "$work/history.txt" | field "$2"; }
+history_bytes=$(history_field generated size_bytes)
+row "6 History of hourly checks of 10 sites for $history_years years ($(history_field generated checks) checks through the program's write)" \
+  "$(fmt 2 "$(calc "$history_bytes / 1e6")") MB ($(history_field rows readings) readings, $(history_field rows months) months)" \
+  "" "" "< 5 MB" "$(verdict "$history_bytes" 5000000 strict)"
+kept_ms=$(series "$work/history.txt" write-kept-open median_ms)
+row "6 History, a check's write, the file kept open as by the window (100 checks)" \
+  "$(ms "$work/history.txt" write-kept-open)" "" "" "< 2 ms" "$(verdict "$kept_ms" 2 strict)"
+row "6 History, a check's write, the file opened for it as by --check" \
+  "$(ms "$work/history.txt" write-opened-per-check)" "" "" "(info)" ""
+# Each in a new process, taking turns: what the choice of library costs.
+: > "$work/open-sqlite.txt"
+: > "$work/open-qsqlite.txt"
+for _ in $(seq "$runs"); do
+  "$bin/zevur-historybench" --open-sqlite "$work/history.sqlite" >> "$work/open-sqlite.txt"
+  "$bin/zevur-historybench" --open-qsqlite "$work/history.sqlite" >> "$work/open-qsqlite.txt"
+done
+open_c=$(stat_of "$work/open-sqlite.txt" open_ms 0.5)
+open_qt=$(stat_of "$work/open-qsqlite.txt" open_ms 0.5)
+row "6 History, opening the file in a new process: SQLite C library ($runs runs each)" \
+  "$(fmt 2 "$open_c") ms ($(quartiles "$work/open-sqlite.txt" open_ms 2))" \
+  "Qt SQL, QSQLITE $(fmt 2 "$open_qt") ms ($(quartiles "$work/open-qsqlite.txt" open_ms 2))" \
+  "$(fmt 2 "$(calc "$open_c / $open_qt")")x" "(info)" ""
+
 # ---------------------------------------------------------------- table
 
 mem_total=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -371,7 +402,8 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "?")
   echo "# Benchmark results"
   echo
   echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on commit $commit: $(nproc) CPUs ($cpu_model), $mem_total RAM,"
-  echo "Linux $(uname -r), Qt $qt_version, load average before the run $load_before."
+  echo "Linux $(uname -r), Qt $qt_version, load average before the run $load_before, after it"
+  echo "$(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Evaluation: CPU time, best of 5 repetitions. Elsewhere medians; in brackets the 25th-75th"
   echo "percentiles. MB = 10^6 bytes (characters) of the page."
   echo

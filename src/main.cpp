@@ -10,6 +10,7 @@
 #include "desktop/onlinehelp.h"
 #include "desktop/terminationwatcher.h"
 #include "desktop/trayhost.h"
+#include "history/traffichistory.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "common/qtgermantexts.h"
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
                                             InstalledDataDirectory(programDirectory),
                                         .exePath = ExePath(),
                                         .commandLine = commandLineText(),
+                                        .historyFile = HistoryFilePath(),
                                     });
     // Queued, so that the handler that ends the program returns first.
     QObject::connect(&controller, &MainWindowController::programEnded, &app,

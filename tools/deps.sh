@@ -19,11 +19,13 @@ declare -A groups=(
   # connection to the display; libgcrypt for the secret store's encrypted
   # session
   [build]="cmake ninja-build g++ ccache
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libxcb1-dev libgcrypt20-dev"
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libxcb1-dev libgcrypt20-dev
+    libsqlite3-dev"
   # fonts for the window, the secret store, the Qt platform plugins (X11 and
-  # Wayland), Qt's own German texts (buttons, context menus)
+  # Wayland), Qt's own German texts (buttons, context menus), SQLite for the
+  # history of checks
   [run]="fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
-    qt6-qpa-plugins qt6-wayland qt6-translations-l10n"
+    qt6-qpa-plugins qt6-wayland qt6-translations-l10n libsqlite3-0"
   # nginx with basic authentication (htpasswd)
   [demo]="nginx apache2-utils"
   # local web servers, desktop test bed, desktop entry check, certificates for
@@ -49,9 +51,10 @@ declare -A groups=(
   [windows-cross]="g++-mingw-w64-x86-64-posix wine64 wine"
   # Google Benchmark, a bare X11 window to compare with, the server and the
   # tray host the benchmarks start, curl as the reference client, secret-tool
-  # to put the password into the keyring of the start-up series
+  # to put the password into the keyring of the start-up series, Qt SQL's
+  # SQLite driver to compare the history's library with
   [benchmark]="libbenchmark-dev libx11-dev curl time jq nginx apache2-utils xvfb xauth tint2
-    libsecret-tools"
+    libsecret-tools libqt6sql6-sqlite"
 )
 order=(build run demo test fuzz windows-cross benchmark package)
 

@@ -3,18 +3,22 @@
 #include "common/messageboxes.h"
 #include "programinfo/versiontext.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
 
 const QString kOptionPrefix = QStringLiteral("--");
+// --on-projection=recent: the ranges apply to the recent pace's projection.
+const QString kRecentValue = QStringLiteral("recent");
 
 // Above this many seconds the time-out in milliseconds no longer fits.
 constexpr int kMaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
 
 enum class Option {
     Unknown, Check, Help, Version, Json, PasswordStdin, Domain, Login, Limit, Timeout, Ini,
-    Prometheus, Warning, Critical, OnProjection, FailureState,
+    Prometheus, Warning, Critical, OnProjection, FailureState, History, Csv,
 };
 
 struct OptionNames {
@@ -40,7 +44,12 @@ constexpr OptionNames kOptions[] = {
     {u"critical", u'c', Option::Critical},
     {u"on-projection", 0, Option::OnProjection},
     {u"failure-state", 0, Option::FailureState},
+    {u"history", 0, Option::History},
+    {u"csv", 0, Option::Csv},
 };
+
+// What --history goes with: it reads a site's history and fetches nothing.
+constexpr Option kHistoryOptions[] = {Option::History, Option::Ini, Option::Json, Option::Csv};
 
 Option OptionNamed(QStringView name)
 {
@@ -65,6 +74,13 @@ bool StartsWithShortOption(const QString &argument)
 {
     return argument.size() >= 2 && argument[0] == u'-'
         && OptionLettered(argument[1]) != Option::Unknown;
+}
+
+// Takes its value only attached ("--on-projection=recent"): alone it
+// stands for the straight-line projection, as it always did.
+bool TakesOptionalValue(Option option)
+{
+    return option == Option::OnProjection;
 }
 
 bool TakesValue(Option option)
@@ -113,6 +129,8 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
 {
     switch (option) {
     case Option::Check: options.check = true; break;
+    case Option::History: options.history = true; break;
+    case Option::Csv: options.csv = true; break;
     case Option::Help: options.help = true; break;
     case Option::Version: options.version = true; break;
     case Option::Json: options.json = true; break;
@@ -156,7 +174,12 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
         break;
     }
     case Option::OnProjection:
-        options.levels.onProjection = true;
+        if (value.isEmpty())
+            options.levels.appliedTo = CheckLevels::Figure::Projection;
+        else if (value == kRecentValue)
+            options.levels.appliedTo = CheckLevels::Figure::RecentProjection;
+        else
+            return QStringLiteral("--on-projection nimmt nur den Wert %1").arg(kRecentValue);
         break;
     case Option::FailureState: {
         const std::optional<TrafficStatus> status = StatusNamed(value);
@@ -174,6 +197,28 @@ QString Apply(Option option, const QString &value, CheckOptions &options)
 bool OnlyTellsAboutProgram(const CheckOptions &options)
 {
     return options.help || options.version;
+}
+
+// Why the options given do not go together; empty when they do.
+QString Mismatch(const CheckOptions &options, const QList<Option> &given)
+{
+    if (options.history && options.check)
+        return QStringLiteral("--check und --history gehen nicht zusammen");
+    if (options.history) {
+        for (const Option option : given) {
+            if (std::find(std::begin(kHistoryOptions), std::end(kHistoryOptions), option)
+                == std::end(kHistoryOptions))
+                return QStringLiteral("Mit --history gelten nur --ini, --json und --csv");
+        }
+        if (options.json && options.csv)
+            return QStringLiteral("--json und --csv gehen nicht zusammen");
+        return {};
+    }
+    if (options.csv)
+        return QStringLiteral("--csv gilt nur mit --history");
+    if (!options.check && !OnlyTellsAboutProgram(options))
+        return QStringLiteral("Die Optionen gelten nur zusammen mit --check");
+    return {};
 }
 
 } // namespace
@@ -195,6 +240,7 @@ ParsedCheckArguments ParseCheckArguments(const QStringList &arguments)
     // Known before any error, so that a script asking for JSON gets JSON
     // even when the rest of the command line is wrong.
     options.json = arguments.contains(QStringLiteral("--json"));
+    QList<Option> given;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments[index];
         Option option = Option::Unknown;
@@ -224,7 +270,7 @@ ParsedCheckArguments ParseCheckArguments(const QStringList &arguments)
         }
         QString value;
         if (attached) {
-            if (!TakesValue(option)) {
+            if (!TakesValue(option) && !TakesOptionalValue(option)) {
                 parsed.error = QStringLiteral("Die Option %1 nimmt keinen Wert").arg(spelled);
                 return parsed;
             }
@@ -239,9 +285,9 @@ ParsedCheckArguments ParseCheckArguments(const QStringList &arguments)
         parsed.error = Apply(option, value, options);
         if (!parsed.error.isEmpty())
             return parsed;
+        given.append(option);
     }
-    if (!options.check && !OnlyTellsAboutProgram(options))
-        parsed.error = QStringLiteral("Die Optionen gelten nur zusammen mit --check");
+    parsed.error = Mismatch(options, given);
     return parsed;
 }
 
@@ -271,6 +317,9 @@ QString CheckHelpText(const QString &programName)
                "                        CRITICAL ebenso (Vorgabe: %4, also über dem Limit)\n"
                "  --on-projection       die Bereiche auf die Hochrechnung zum Monatsende\n"
                "                        anwenden (ohne Hochrechnung: auf den jetzigen Stand)\n"
+               "  --on-projection=recent\n"
+               "                        ebenso, aber mit dem Tempo der letzten Tage laut\n"
+               "                        Verlauf (ohne dieses: mit der Hochrechnung)\n"
                "  -t, --timeout SEKUNDEN\n"
                "                        höchstens so lange prüfen, wie langsam der Server\n"
                "                        auch sendet (Vorgabe: %2)\n"
@@ -291,7 +340,12 @@ QString CheckHelpText(const QString &programName)
                "\n"
                "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL (ohne -w und -c: über %3 % und\n"
                "über %4 % des Limits), 3 UNKNOWN (Einstellungen oder Aufruf fehlerhaft;\n"
-               "Verbindung oder Daten fehlerhaft, wenn --failure-state nichts anderes sagt).\n")
+               "Verbindung oder Daten fehlerhaft, wenn --failure-state nichts anderes sagt).\n"
+               "\n"
+               "Aufruf: %1 --history [--ini DATEI] [--json|--csv]\n"
+               "\n"
+               "Zeigt die gespeicherten Monate der Website und die Ablesungen des laufenden\n"
+               "Monats aus dem Verlauf, ohne etwas abzurufen.\n")
         .arg(programName)
         .arg(CheckOptions::kDefaultTimeoutSeconds)
         .arg(CheckLevels().warning.text(), CheckLevels().critical.text(),

@@ -13,6 +13,8 @@ struct CheckOptions {
     static constexpr int kDefaultTimeoutSeconds = 60;
 
     bool check = false;
+    bool history = false; // --history: print the stored history instead
+    bool csv = false;     // --history --csv
     bool help = false;
     bool version = false;
     bool json = false;
@@ -43,7 +45,7 @@ struct ParsedCheckArguments {
 };
 
 // Whether a command line (without the program name) asks for the headless
-// check instead of the window: any argument starting with "--", or one of
+// check (or --history) instead of the window: any argument starting with "--", or one of
 // the check's short options on its own ("-w", "-c", "-t", "-h", "-V").
 // Everything else, "/AUTOSTART" and Qt's window options ("-platform",
 // "-style", "-widgetcount", ...) included, keeps opening the window.

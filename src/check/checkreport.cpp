@@ -1,7 +1,9 @@
 #include "check/checkreport.h"
 
 #include "check/checkoptions.h"
+#include "history/recentpace.h"
 #include "traffic/numbers.h"
+#include "traffic/outlooktexts.h"
 #include "traffic/statisticspage.h"
 
 #include <QJsonArray>
@@ -15,9 +17,32 @@ namespace {
 const QString kServiceName = QStringLiteral("TRAFFIC");
 const QString kVersionKey = QStringLiteral("version");
 
-bool ProjectionChecked(const MonthOutlook &outlook, const CheckLevels &levels)
+using Figure = CheckLevels::Figure;
+
+// The figure the ranges were applied to: the one asked for, or what the
+// check falls back on when there is none (the straight-line projection for
+// the recent pace, the current figure for either).
+Figure CheckedFigure(const MonthOutlook &outlook, const CheckLevels &levels)
 {
-    return levels.onProjection && outlook.projection;
+    if (levels.appliedTo == Figure::RecentProjection && outlook.recentProjection)
+        return Figure::RecentProjection;
+    if (levels.appliedTo != Figure::Current && outlook.projection)
+        return Figure::Projection;
+    return Figure::Current;
+}
+
+double CheckedValue(const StatisticsResult &result, const MonthOutlook &outlook,
+                    const CheckLevels &levels)
+{
+    switch (CheckedFigure(outlook, levels)) {
+    case Figure::RecentProjection:
+        return *outlook.recentProjection;
+    case Figure::Projection:
+        return *outlook.projection;
+    case Figure::Current:
+        break;
+    }
+    return result.currentTraffic;
 }
 
 std::optional<double> FlooredPercent(double megabytes, float limit)
@@ -41,14 +66,31 @@ QString EstimateText(double megabytes)
     return NumberText(ToSingle(std::round(megabytes))) + QStringLiteral(" MB");
 }
 
-// Why --on-projection had to fall back to the current month.
-QString NoProjectionText(const MonthOutlook &outlook)
+// Why there is no straight-line projection.
+QString NoProjectionReason(const MonthOutlook &outlook)
 {
-    const QString reason = outlook.currentMonth
+    return outlook.currentMonth
         ? QStringLiteral("vor dem %1. Tag des Monats").arg(MonthOutlook::kMinDaysForProjection + 1)
         : QStringLiteral("die Seite zeigt den laufenden Monat nicht");
-    return QStringLiteral("keine Hochrechnung (%1), Bereiche auf den jetzigen Stand angewandt")
-        .arg(reason);
+}
+
+// Why the ranges were not applied to the projection asked for.
+QString FallbackText(const MonthOutlook &outlook, const CheckLevels &levels)
+{
+    const Figure checked = CheckedFigure(outlook, levels);
+    if (checked == levels.appliedTo)
+        return {};
+    QString text;
+    if (levels.appliedTo == Figure::RecentProjection) {
+        text = QStringLiteral("kein Tempo der letzten Tage (der Verlauf hat keine Ablesungen "
+                              "über %1 Tage dieses Monats), ")
+                   .arg(RecentPace::kMinDays);
+    }
+    if (checked == Figure::Projection)
+        return text + QStringLiteral("Bereiche auf die Hochrechnung angewandt");
+    return text
+        + QStringLiteral("keine Hochrechnung (%1), Bereiche auf den jetzigen Stand angewandt")
+              .arg(NoProjectionReason(outlook));
 }
 
 QString HumanPart(const StatisticsResult &result, const MonthOutlook &outlook,
@@ -61,10 +103,15 @@ QString HumanPart(const StatisticsResult &result, const MonthOutlook &outlook,
         text += QStringLiteral(", Hochrechnung ") + EstimateText(*outlook.projection)
             + PercentText(*outlook.projection, result.limit);
     }
+    if (outlook.recentProjection) {
+        text += QStringLiteral(", ") + RecentPaceText(outlook.recentDays) + u' '
+            + EstimateText(*outlook.recentProjection)
+            + PercentText(*outlook.recentProjection, result.limit);
+    }
     if (outlook.dailyBudget)
         text += QStringLiteral(", Tagesbudget ") + EstimateText(*outlook.dailyBudget);
-    if (levels.onProjection && !outlook.projection)
-        text += QStringLiteral(", ") + NoProjectionText(outlook);
+    if (const QString fallback = FallbackText(outlook, levels); !fallback.isEmpty())
+        text += QStringLiteral(", ") + fallback;
     return text;
 }
 
@@ -96,16 +143,24 @@ QString PerformanceItems(const QString &megabyteLabel, const QString &percentLab
 }
 
 // traffic=VALUE MB;WARN;CRIT;MIN 'used'=PERCENT%;WARN;CRIT, then the same
-// for the projection when there is one.
+// for each projection there is.
 QString PerformanceData(const StatisticsResult &result, const MonthOutlook &outlook,
                         const CheckLevels &levels)
 {
-    const bool projectionChecked = ProjectionChecked(outlook, levels);
+    const Figure checked = CheckedFigure(outlook, levels);
     QString data = PerformanceItems(QStringLiteral("traffic"), QStringLiteral("used"),
-                                    result.currentTraffic, result, levels, !projectionChecked);
+                                    result.currentTraffic, result, levels,
+                                    checked == Figure::Current);
     if (outlook.projection) {
         data += u' ' + PerformanceItems(QStringLiteral("projection"), QStringLiteral("projected"),
-                                        *outlook.projection, result, levels, projectionChecked);
+                                        *outlook.projection, result, levels,
+                                        checked == Figure::Projection);
+    }
+    if (outlook.recentProjection) {
+        data += u' ' + PerformanceItems(QStringLiteral("projection_recent"),
+                                        QStringLiteral("projected_recent"),
+                                        *outlook.recentProjection, result, levels,
+                                        checked == Figure::RecentProjection);
     }
     return data;
 }
@@ -127,8 +182,7 @@ TrafficStatus StatusOf(const StatisticsResult &result, const MonthOutlook &outlo
 {
     if (!result.ok)
         return TrafficStatus::Unknown;
-    const double checked =
-        ProjectionChecked(outlook, levels) ? *outlook.projection : result.currentTraffic;
+    const double checked = CheckedValue(result, outlook, levels);
     if (levels.critical.inMegabytesOf(result.limit).alerts(checked))
         return TrafficStatus::Critical;
     if (levels.warning.inMegabytesOf(result.limit).alerts(checked))
@@ -225,6 +279,7 @@ QByteArray JsonReport(const StatisticsResult &result, const MonthOutlook &outloo
         {QStringLiteral("current"), SignificantValue(result.currentTraffic)},
         {QStringLiteral("percent"), percent ? QJsonValue(*percent) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("projection"), JsonNumber(outlook.projection)},
+        {QStringLiteral("projectionRecent"), JsonNumber(outlook.recentProjection)},
         {QStringLiteral("dailyBudget"), JsonNumber(outlook.dailyBudget)},
     });
 }

@@ -13,7 +13,9 @@
 enum class TrafficStatus { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 
 // The status of an evaluation: the ranges are applied to the current month
-// or, with --on-projection, to the month-end projection when there is one.
+// or, with --on-projection, to the month-end projection when there is one
+// (with --on-projection=recent the one at the recent pace, else the
+// straight-line one).
 // CRITICAL when the checked figure is alerted
 // by the critical range, else WARNING when by the warning range, else OK;
 // UNKNOWN when the page could not be evaluated. The ranges are turned into
@@ -53,9 +55,9 @@ QString PerformanceNumber(float value);
 // (110 %), Tagesbudget 4 MB | traffic=912MB;900;1000;0 'used'=91.2%;90;100
 // projection=1100MB;;;0 'projected'=110%" and a line feed, then one line
 // per month as the window's listing has it ("label traffic third", CR LF).
-// The projection and the daily budget appear when the outlook has them;
-// with --on-projection and no projection the line says why the ranges
-// were applied to the current month. The ranges stand as warn and crit
+// The projections and the daily budget appear when the outlook has them;
+// when there is not the projection the ranges were to be applied to, the
+// line says so and what they were applied to instead. The ranges stand as warn and crit
 // beside the figure they were applied to (in MB and in percent). The
 // percentages appear when the limit is above 0. The human part writes the
 // numbers as the window's messages do (the user's locale), the
@@ -74,7 +76,7 @@ QString TerminalSafeText(QString text);
 
 // One JSON object and a line feed: version (as --version prints it),
 // status, months (label and value, oldest first), limit, current, percent,
-// projection, dailyBudget (each null when undefined).
+// projection, projectionRecent, dailyBudget (each null when undefined).
 QByteArray JsonReport(const StatisticsResult &result, const MonthOutlook &outlook = {},
                       const CheckLevels &levels = {});
 

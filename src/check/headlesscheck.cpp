@@ -3,6 +3,7 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/prometheusfile.h"
+#include "history/traffichistory.h"
 #include "settings/appsettings.h"
 #include "settings/fields.h"
 #include "settings/fieldstore.h"
@@ -154,7 +155,7 @@ QString StageText(InetCtrl::Stage stage)
 
 HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
                              const AppSettings &settings, QIODevice &in, QIODevice &out,
-                             QIODevice &err)
+                             QIODevice &err, TrafficHistory &history)
     : m_secrets(secrets)
     , m_clock(clock)
     , m_iniPath(iniPath)
@@ -162,6 +163,7 @@ HeadlessCheck::HeadlessCheck(SecretStore &secrets, const Clock &clock, const QSt
     , m_in(in)
     , m_out(out)
     , m_err(err)
+    , m_history(history)
 {
 }
 
@@ -274,7 +276,13 @@ HeadlessCheck::Outcome HeadlessCheck::check(const CheckOptions &options)
                                      "kann nicht bewertet werden")
                           .arg(NumberText(result.statistics.currentTraffic)));
     }
-    return {request.domain, result.statistics, OutlookOf(result.statistics, m_clock.now()), {}};
+    const QDateTime now = m_clock.now();
+    MonthOutlook outlook = OutlookOf(result.statistics, now);
+    if (const QString notRecorded = RecordCheck(m_history, HistorySite::of(request.domain, iniPath),
+                                                result.statistics, now, outlook);
+        !notRecorded.isEmpty())
+        m_err.write((notRecorded + u'\n').toUtf8());
+    return {request.domain, result.statistics, outlook, {}};
 }
 
 // The transfer goes the way the window's would: through the stored proxy

@@ -10,6 +10,7 @@ class InetCtrl;
 class Clock;
 class QIODevice;
 class SecretStore;
+class TrafficHistory;
 struct CheckOptions;
 
 // The traffic check without a window, for cron and monitoring systems. It
@@ -23,9 +24,12 @@ public:
     // iniPath: the settings file as the window finds it, used unless
     // --ini names another (then it may be empty); settings: the
     // per-user store with the proxy options. in supplies the password for
-    // --password-stdin. All must outlive the check.
+    // --password-stdin. A successful check goes into history, at best
+    // effort: a history that cannot be written costs a line on err and
+    // changes nothing else. All must outlive the check.
     HeadlessCheck(SecretStore &secrets, const Clock &clock, const QString &iniPath,
-                  const AppSettings &settings, QIODevice &in, QIODevice &out, QIODevice &err);
+                  const AppSettings &settings, QIODevice &in, QIODevice &out, QIODevice &err,
+                  TrafficHistory &history);
 
     // Runs one check to its end and returns the exit code (TrafficStatus).
     // Needs a QCoreApplication; waits in a local event loop until the
@@ -63,4 +67,5 @@ private:
     QIODevice &m_in;
     QIODevice &m_out;
     QIODevice &m_err;
+    TrafficHistory &m_history;
 };

@@ -3,6 +3,8 @@
 #include "check/checkoptions.h"
 #include "check/checkreport.h"
 #include "check/headlesscheck.h"
+#include "check/historyreport.h"
+#include "history/traffichistory.h"
 #include "settings/appsettings.h"
 #include "settings/clock.h"
 #include "settings/keychainsecretstore.h"
@@ -49,6 +51,19 @@ public:
     QFile err;
 };
 
+// --history: the site of the settings file the window would use, or of --ini.
+int RunHistory(const CheckOptions &options, StandardStreams &streams)
+{
+    const QString iniPath = options.iniFile
+        ? QFileInfo(*options.iniFile).absoluteFilePath()
+        : ResolveIniPath(AppDirectory(), UserConfigDirectory());
+    const HistoryFormat format = options.json ? HistoryFormat::Json
+        : options.csv                         ? HistoryFormat::Csv
+                                              : HistoryFormat::Text;
+    TrafficHistory history(HistoryFilePath());
+    return PrintHistory(iniPath, format, history, SystemClock().now(), streams.out);
+}
+
 int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
 {
     const ParsedCheckArguments parsed = ParseCheckArguments(arguments);
@@ -66,6 +81,8 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
         streams.out.write((CheckVersionText() + u'\n').toUtf8());
         return 0;
     }
+    if (parsed.options.history)
+        return RunHistory(parsed.options, streams);
     // The settings are found exactly as the window finds them, unless --ini
     // names the file; only then is the program's own one not looked for.
     // Nobody watches a run from cron or a monitoring system: a prompt to
@@ -84,7 +101,9 @@ int RunCommandLine(const QStringList &arguments, StandardStreams &streams)
     diagnostics.open(QIODevice::WriteOnly);
     if (!folderNotice.isEmpty())
         diagnostics.write((folderNotice + u'\n').toUtf8());
-    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, diagnostics);
+    TrafficHistory history(HistoryFilePath());
+    HeadlessCheck check(secrets, clock, iniPath, settings, streams.in, streams.out, diagnostics,
+                        history);
     const int exitCode = check.run(parsed.options);
     streams.out.flush();
     streams.err.write(diagnostics.data());

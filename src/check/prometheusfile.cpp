@@ -112,6 +112,13 @@ QByteArray PrometheusText(const QString &site, const StatisticsResult &result,
                     QStringLiteral("Hochrechnung des laufenden Monats zum Monatsende") + inBytes,
                     {Sample(labels, Bytes(*outlook.projection))});
     }
+    if (outlook.recentProjection) {
+        metrics.add(QStringLiteral("projection_recent_bytes"),
+                    QStringLiteral("Hochrechnung zum Monatsende nach dem Tempo der letzten Tage "
+                                   "laut Verlauf")
+                        + inBytes,
+                    {Sample(labels, Bytes(*outlook.recentProjection))});
+    }
     if (outlook.dailyBudget) {
         metrics.add(QStringLiteral("daily_budget_bytes"),
                     QStringLiteral("Tagesbudget: was vom Limit je verbleibendem Tag übrig ist")

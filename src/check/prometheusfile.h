@@ -16,8 +16,8 @@
 // A successful check writes check_success 1, the time as
 // last_success_timestamp_seconds, the traffic of each month row (label
 // month; of rows with the same label only the newest), the current month,
-// the limit, and the projection and the daily budget when the outlook has
-// them. A failed check writes check_success 0 and keeps the last success
+// the limit, and the projection, the projection at the recent pace and the
+// daily budget when the outlook has them. A failed check writes check_success 0 and keeps the last success
 // time of the site from the previous file; it writes no traffic figures,
 // so that Prometheus sees them vanish instead of taking old figures for
 // current ones.

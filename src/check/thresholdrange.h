@@ -51,6 +51,10 @@ ParsedThresholdRange ParseThresholdRange(const QString &text);
 struct CheckLevels {
     ThresholdRange warning = ThresholdRange::UpTo(kLimitWarningPercent);
     ThresholdRange critical = ThresholdRange::UpTo(kWholeLimitPercent);
-    // The ranges apply to the month-end projection when there is one.
-    bool onProjection = false;
+    // The figure the ranges apply to: the current month's, or that of a
+    // projection to the month's end when there is one (--on-projection:
+    // the straight line from the 1st; --on-projection=recent: the pace of
+    // the last days of readings, else the straight line).
+    enum class Figure { Current, Projection, RecentProjection };
+    Figure appliedTo = Figure::Current;
 };

@@ -31,3 +31,8 @@ QString TrackedMessageBoxes::inputBox(const QString &prompt, const QString &titl
 {
     return track([&] { return m_boxes.inputBox(prompt, title, defaultText); });
 }
+
+QString TrackedMessageBoxes::otherDialog(const std::function<QString()> &dialog)
+{
+    return track(dialog);
+}

@@ -18,6 +18,10 @@ public:
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
 
+    // Runs another modal dialog (a file dialog) and counts it as an open
+    // box meanwhile; returns what it gives.
+    QString otherDialog(const std::function<QString()> &dialog);
+
     // A box or the input box is open (possibly several, nested).
     bool anyOpen() const { return m_open > 0; }
     // Called each time the last open box has been answered.

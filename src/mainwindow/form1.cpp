@@ -125,6 +125,14 @@ void Form1::buildChartFrame()
     m_label1->setWordWrap(true);
     m_label1->setAutoFillBackground(true);
     m_label1->setGeometry(fromTwips(30, 1140, 6615, 315).translated(inner));
+
+    // In the frame's title line, right above the chart it belongs to: the
+    // one free strip of the window, so every control keeps its place.
+    m_historyBtn = new QPushButton(QStringLiteral("&Verlauf ..."), m_frame1);
+    m_historyBtn->setObjectName(QStringLiteral("HistoryBtn"));
+    m_historyBtn->setGeometry(fromTwips(5655, 0, 1200, 285));
+    m_historyBtn->setAutoDefault(false);
+    connect(m_historyBtn, &QPushButton::clicked, this, &Form1::HistoryBtnClick);
 }
 
 // Laying out a chart takes a noticeable part of the start-up time, and the
@@ -281,7 +289,7 @@ void Form1::setTabOrder()
         m_propTB[DomainField], m_propTB[LimitField], m_propTB[LoginField], m_propTB[PasswordField],
         m_btn[CheckButton], m_btn[OkButton], m_btn[InfoButton], m_btn[HelpButton],
         m_btn[EndButton],
-        m_autoStartChk, m_autoUnloadChk, m_usingLANChk, m_proxyChk,
+        m_autoStartChk, m_autoUnloadChk, m_usingLANChk, m_proxyChk, m_historyBtn,
         m_text1, m_layer, // the chart comes here once it is made
         m_propTB[DomainCaption], m_propTB[LimitCaption], m_propTB[LoginCaption],
         m_propTB[PasswordCaption],
@@ -300,6 +308,7 @@ QPushButton *Form1::Btn(int index) const
     return index >= 0 && index <= EndButton ? m_btn[index] : nullptr;
 }
 
+QPushButton *Form1::HistoryBtn() const { return m_historyBtn; }
 OptionBox *Form1::AutoStartChk() const { return m_autoStartChk; }
 OptionBox *Form1::AutoUnloadChk() const { return m_autoUnloadChk; }
 OptionBox *Form1::UsingLANChk() const { return m_usingLANChk; }

@@ -30,6 +30,8 @@ struct StatisticsResult;
 //                          the window is deactivated or hidden
 //   <Name>Click()          an option box changed, by the user or by code
 //   Image1Click()          a click on the banner
+//   HistoryBtnClick()      a click on "Verlauf ..."
+
 //   Tick()                 every 500 ms of Ticker, from creation until unload
 //   QueryUnload hook       a close request with its reason, may cancel
 //   Unloading()            the window is being unloaded (after the request)
@@ -69,6 +71,8 @@ public:
     // 21, 22; any other index gives nullptr.
     QLineEdit *PropTB(int index) const;
     QPushButton *Btn(int index) const;
+    // "&Verlauf ...", which opens the history window.
+    QPushButton *HistoryBtn() const;
     OptionBox *AutoStartChk() const;
     OptionBox *AutoUnloadChk() const;
     OptionBox *UsingLANChk() const;
@@ -122,6 +126,7 @@ signals:
     void UsingLANChkClick();
     void ProxyChkClick();
     void Image1Click();
+    void HistoryBtnClick();
     void Tick();
     void Unloading();
     void Restored();
@@ -161,6 +166,7 @@ private:
     QFrame *m_layer = nullptr;
     class MyChart *m_myChart = nullptr;
     QLabel *m_label1 = nullptr;
+    QPushButton *m_historyBtn = nullptr;
     ClickableImage *m_image1 = nullptr;
     QPlainTextEdit *m_text1 = nullptr;
     QStatusBar *m_statusDisplay = nullptr;

@@ -8,6 +8,11 @@
 #include "desktop/shellopen.h"
 #include "desktop/showmainwindow.h"
 #include "desktop/trayicon.h"
+#include "check/historyreport.h"
+#include "common/safefile.h"
+#include "history/historywindow.h"
+#include "history/monthcurve.h"
+#include "history/traffichistory.h"
 #include "mainwindow/aboutdialoglauncher.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/optionbox.h"
@@ -28,6 +33,7 @@
 #include "traffic/transferproxy.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -60,6 +66,9 @@ MainWindowController::MainWindowController(Form1 &form, AppState &state, MainWin
     , m_about(new AboutDialogLauncher(DesktopAboutEnvironment(m_seams.opener), this))
     , m_ini(std::make_unique<IniStore>())
     , m_autostart(std::make_unique<Autostart>(m_seams.autostartEntry, m_boxes, m_seams.exePath))
+    , m_history(m_seams.historyFile.isEmpty()
+                    ? nullptr
+                    : std::make_unique<TrafficHistory>(m_seams.historyFile))
 {
     connectForm();
     connect(m_cycle, &CheckCycle::statusChanged, &m_form, &Form1::setStatusText);
@@ -94,6 +103,7 @@ void MainWindowController::connectForm()
     connect(&m_form, &Form1::UsingLANChkClick, this, &MainWindowController::UsingLANChkClick);
     connect(&m_form, &Form1::ProxyChkClick, this, &MainWindowController::ProxyChkClick);
     connect(&m_form, &Form1::Image1Click, this, &MainWindowController::Image1Click);
+    connect(&m_form, &Form1::HistoryBtnClick, this, &MainWindowController::HistoryBtnClick);
     connect(&m_form, &Form1::Restored, this, [this] {
         m_state.AutoStartMode = false;
         m_tray->windowBroughtBack();
@@ -347,7 +357,9 @@ void MainWindowController::EvaluateStatistics(const CheckResult &result)
         return;
     }
     // The icon changes before the warning box waits for its answer.
-    const MonthOutlook outlook = OutlookOf(result.statistics, m_seams.clock.now());
+    const QDateTime now = m_seams.clock.now();
+    MonthOutlook outlook = OutlookOf(result.statistics, now);
+    recordInHistory(result.statistics, now, outlook);
     m_lastChecked = TrayStatusOf(result.statistics, outlook);
     showTrayStatus(*m_lastChecked);
     showSuccess(result, outlook);
@@ -391,6 +403,84 @@ void MainWindowController::showSuccess(const CheckResult &result, const MonthOut
     m_form.setListing(statistics.listing);
     if (result.limitWarningDue)
         m_boxes.inform(LimitWarningText(statistics), MessageBoxes::Icon::Error);
+}
+
+// A history that cannot be written leaves a status text; the check's
+// result stands as it is.
+void MainWindowController::recordInHistory(const StatisticsResult &statistics,
+                                           const QDateTime &now, MonthOutlook &outlook)
+{
+    if (!m_history)
+        return;
+    const QString site = m_form.fieldText(DomainField);
+    const QString notRecorded =
+        RecordCheck(*m_history, HistorySite::of(site, m_state.IniPath), statistics, now, outlook);
+    if (!notRecorded.isEmpty())
+        m_cycle->ShowStatus(notRecorded);
+    if (m_historyWindow && m_historyWindow->isVisible())
+        fillHistoryWindow();
+}
+
+void MainWindowController::HistoryBtnClick()
+{
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(&m_form);
+        connect(m_historyWindow, &HistoryWindow::exportRequested, this,
+                &MainWindowController::exportHistory);
+    }
+    fillHistoryWindow();
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
+
+HistoryWindow *MainWindowController::historyWindow() const
+{
+    return m_historyWindow;
+}
+
+void MainWindowController::fillHistoryWindow()
+{
+    const QString domain = m_form.fieldText(DomainField);
+    const QDateTime now = m_seams.clock.now();
+    TrafficHistory::Loaded loaded;
+    if (m_history && !domain.isEmpty())
+        loaded = m_history->Load(HistorySite::of(domain, m_state.IniPath), now);
+    m_historyWindow->showHistory(domain, loaded.history, CurveOf(loaded.history.readings, now),
+                                 loaded.message);
+}
+
+// The file dialog counts as a box: no automatic check starts meanwhile.
+void MainWindowController::exportHistory()
+{
+    if (!m_history)
+        return;
+    const QString domain = m_form.fieldText(DomainField);
+    const QString suggested =
+        QStringLiteral("Verlauf %1.csv").arg(QString(domain).replace(u':', u'_'));
+    const QString path = m_boxes.otherDialog([&] {
+        if (m_seams.askExportFile)
+            return m_seams.askExportFile(m_historyWindow, suggested);
+        return QFileDialog::getSaveFileName(m_historyWindow, QStringLiteral("Verlauf exportieren"),
+                                            suggested, QStringLiteral("CSV-Dateien (*.csv)"));
+    });
+    if (path.isEmpty() || !m_historyWindow)
+        return;
+    const TrafficHistory::Loaded loaded =
+        m_history->Load(HistorySite::of(domain, m_state.IniPath), m_seams.clock.now(), true);
+    if (!loaded.message.isEmpty()) {
+        m_historyWindow->setStatusText(loaded.message);
+        return;
+    }
+    // An ordinary document of the user's, readable as such.
+    constexpr QFileDevice::Permissions kDocumentMode =
+        kPrivateFileMode | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QString error;
+    if (ReplaceFile(path, HistoryCsv(loaded.history), kDocumentMode, &error))
+        m_historyWindow->setStatusText(QStringLiteral("Exportiert: %1").arg(path));
+    else
+        m_historyWindow->setStatusText(
+            QStringLiteral("Nicht exportiert (%1): %2").arg(error, path));
 }
 
 bool MainWindowController::QueryUnload(int reason)

@@ -7,6 +7,7 @@
 #include "traffic/checkresult.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -21,6 +22,8 @@ class CheckCycle;
 class Clock;
 class ConnectionMonitor;
 class Form1;
+class HistoryWindow;
+class TrafficHistory;
 class InetCtrl;
 class IniStore;
 class MessageBoxes;
@@ -47,6 +50,10 @@ struct MainWindowSeams {
     QString installedDataDirectory; // InstalledDataDirectory(): the help of an installed program
     QString exePath;                // ExePath(): what the autostart entry starts
     QString commandLine;            // the arguments after the program's name, joined by blanks
+    QString historyFile;            // HistoryFilePath(): the history of checks; empty: none is kept
+    // Asks where to export the history as CSV (suggesting a file name);
+    // empty when the user cancels. Empty: a file dialog asks.
+    std::function<QString(QWidget *parent, const QString &suggested)> askExportFile = {};
 };
 
 // The behaviour of the main window Form1: the start-up sequence, the command
@@ -95,6 +102,9 @@ public:
     void UsingLANChkClick();
     void ProxyChkClick();
     void Image1Click();
+    // Opens the history window, or brings it to the front, with the
+    // history of the site the domain field names.
+    void HistoryBtnClick();
 
     // Enables "Benutze Prox&y" only together with "Benutze &LAN" and opens
     // the proxy dialog when the proxy option is on after start-up.
@@ -114,6 +124,8 @@ public:
     InetCtrl &inetCtrl() const { return *m_inet; }
     TrayIcon &trayIcon() const { return *m_tray; }
     AboutDialogLauncher &aboutDialog() const { return *m_about; }
+    // The history window; null until it is first opened.
+    HistoryWindow *historyWindow() const;
 
     // The password is still on its way from the secret store: no check may
     // start with the empty field.
@@ -147,6 +159,10 @@ private:
     void showFailure();
     void showSuccess(const CheckResult &result, const MonthOutlook &outlook);
     void showTrayStatus(const TrayStatus &status);
+    void recordInHistory(const StatisticsResult &statistics, const QDateTime &now,
+                         MonthOutlook &outlook);
+    void fillHistoryWindow();
+    void exportHistory();
     void saveChangedFields();
     void enableCheckButton();
     void endWhenNoWindowLeft();
@@ -166,6 +182,9 @@ private:
     std::unique_ptr<FieldStore> m_fields;
     PasswordLoader *m_passwordLoader = nullptr;
     std::unique_ptr<Autostart> m_autostart;
+    // Opened on the first check or the first look into it, never at start-up.
+    std::unique_ptr<TrafficHistory> m_history;
+    QPointer<HistoryWindow> m_historyWindow;
     // What each field held when it was last loaded or saved: an edit that
     // differs and was never validated is saved when the window is unloaded.
     std::array<QString, kFieldCount> m_savedText;

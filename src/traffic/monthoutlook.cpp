@@ -92,17 +92,23 @@ MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now)
     if (result.limit > 0)
         outlook.dailyBudget = std::max(0.0, double(result.limit) - used) / outlook.daysLeft;
 
+    outlook.projection = StraightProjection(used, now);
+    if (outlook.projection) {
+        const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        outlook.dailyPace = used / (double(monthStart.msecsTo(now)) / kMsecsPerDay);
+    }
+    return outlook;
+}
+
+std::optional<double> StraightProjection(double used, const QDateTime &at)
+{
     // Local midnights, so that a month with a change to or from summer time
     // still counts its calendar days.
-    const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
-    const QDateTime nextMonthStart = monthStart.addMonths(1);
-    const qint64 elapsed = monthStart.msecsTo(now);
-    if (now < monthStart.addDays(MonthOutlook::kMinDaysForProjection) || elapsed <= 0)
-        return outlook;
-    const qint64 wholeMonth = monthStart.msecsTo(nextMonthStart);
-    outlook.projection = used * double(wholeMonth) / double(elapsed);
-    outlook.dailyPace = used / (double(elapsed) / kMsecsPerDay);
-    return outlook;
+    const QDateTime monthStart(QDate(at.date().year(), at.date().month(), 1), QTime(0, 0));
+    const qint64 elapsed = monthStart.msecsTo(at);
+    if (at < monthStart.addDays(MonthOutlook::kMinDaysForProjection) || elapsed <= 0)
+        return std::nullopt;
+    return used * double(monthStart.msecsTo(monthStart.addMonths(1))) / double(elapsed);
 }
 
 TrafficLevel LevelOf(const StatisticsResult &result, const MonthOutlook &outlook)

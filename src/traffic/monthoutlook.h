@@ -43,12 +43,21 @@ struct MonthOutlook {
     // What is left of the limit per remaining day (MB), 0 once the limit is
     // used up; none without a limit above 0.
     std::optional<double> dailyBudget;
+    // The traffic at the end of the month at the pace of the last
+    // recentDays days of readings in the history, when it has enough of them.
+    std::optional<double> recentProjection;
+    int recentDays = 0;
 
     bool projectionExceedsLimit(float limit) const { return projection && *projection > limit; }
     bool paceAboveBudget() const { return dailyPace && dailyBudget && *dailyPace > *dailyBudget; }
 };
 
 MonthOutlook OutlookOf(const StatisticsResult &result, const QDateTime &now);
+
+// used MB of the month of at (local time), carried on the straight line
+// from the month's start to its end; none before
+// MonthOutlook::kMinDaysForProjection days of it have passed.
+std::optional<double> StraightProjection(double used, const QDateTime &at);
 
 // How the current month stands, as the tray icon shows it.
 enum class TrafficLevel {

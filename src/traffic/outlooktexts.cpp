@@ -50,6 +50,11 @@ QString OutlookLines(const StatisticsResult &result, const MonthOutlook &outlook
                      ? ProjectionLine(*outlook.projection)
                      : QStringLiteral("Hochrechnung ab dem %1. Tag des Monats")
                            .arg(MonthOutlook::kMinDaysForProjection + 1));
+    if (outlook.recentProjection) {
+        lines.append(QStringLiteral("%1: %2 MB")
+                         .arg(RecentPaceText(outlook.recentDays),
+                              Rounded(*outlook.recentProjection, 0)));
+    }
     if (outlook.dailyBudget) {
         const QString days = outlook.daysLeft == 1 ? QStringLiteral("1 Tag")
                                                    : QStringLiteral("%1 Tage").arg(outlook.daysLeft);
@@ -63,6 +68,11 @@ QString OutlookLines(const StatisticsResult &result, const MonthOutlook &outlook
 }
 
 } // namespace
+
+QString RecentPaceText(int days)
+{
+    return QStringLiteral("nach dem Tempo der letzten %1 Tage").arg(days);
+}
 
 QString ShortMonthLabel(const QString &label)
 {

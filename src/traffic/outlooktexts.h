@@ -19,14 +19,19 @@ QString ShortMonthLabel(const QString &label);
 // for the current month also its projection, when there is one.
 QString MonthBarTip(const QString &label, float traffic, std::optional<double> projection);
 
+// How the projection at the pace of the last days is introduced: "nach
+// dem Tempo der letzten 7 Tage".
+QString RecentPaceText(int days);
+
 // What the tray icon shows of the checks so far.
 struct TrayStatus {
     TrafficLevel level = TrafficLevel::Unknown;
     QString tip;
 };
 
-// After a successful check: used of the limit, the projection and the
-// daily budget, one line each as far as they are known.
+// After a successful check: used of the limit, the projection (and the one
+// at the recent pace) and the daily budget, one line each as far as they
+// are known.
 TrayStatus TrayStatusOf(const StatisticsResult &result, const MonthOutlook &outlook);
 
 // After a failed check: the level of the last successful check stays (the

@@ -49,7 +49,7 @@ QString Summary(const CheckOptions &options)
 {
     return QStringLiteral("w=%1 c=%2 proj=%3 t=%4 ini=%5 prom=%6 help=%7 version=%8")
         .arg(options.levels.warning.text(), options.levels.critical.text())
-        .arg(int(options.levels.onProjection))
+        .arg(int(options.levels.appliedTo))
         .arg(options.timeoutSeconds)
         .arg(options.iniFile.value_or(QString()), options.prometheusFile.value_or(QString()))
         .arg(int(options.help))
@@ -79,6 +79,9 @@ private slots:
     void defaultsAtFloatEdges();
     void statusLine_data();
     void statusLine();
+    void recentProjection_data();
+    void recentProjection();
+    void recentProjectionInJsonAndPrometheus();
     void jsonOutlook_data();
     void jsonOutlook();
     void prometheusText_data();
@@ -165,13 +168,19 @@ void TestCheckReport::optionSpellings_data()
     QTest::newRow("-t5 --on-projection --ini --prometheus")
         << QStringList{"-t5", "--on-projection", "--ini", "a b.ini", "--prometheus=x.prom"}
         << "w=90 c=100 proj=1 t=5 ini=a b.ini prom=x.prom help=0 version=0";
+    QTest::newRow("--on-projection=recent")
+        << QStringList{"--on-projection=recent"}
+        << "w=90 c=100 proj=2 t=60 ini= prom= help=0 version=0";
     QTest::newRow("-h -V") << QStringList{"-h", "-V"}
                            << "w=90 c=100 proj=0 t=60 ini= prom= help=1 version=1";
 
     QTest::newRow("-w without a value") << QStringList{"-w"} << "Die Option -w braucht einen Wert";
     QTest::newRow("-h with one") << QStringList{"-hx"} << "Die Option -h nimmt keinen Wert";
-    QTest::newRow("--on-projection with one")
-        << QStringList{"--on-projection=1"} << "Die Option --on-projection nimmt keinen Wert";
+    QTest::newRow("--on-projection with another value than recent")
+        << QStringList{"--on-projection=1"} << "--on-projection nimmt nur den Wert recent";
+    QTest::newRow("--on-projection recent: its value only after =")
+        << QStringList{"--on-projection", "recent"}
+        << "Unerwartetes Argument an Stelle 3: erlaubt sind nur Optionen";
     QTest::newRow("--ini empty") << QStringList{"--ini="} << "--ini braucht einen Dateinamen";
     QTest::newRow("--prometheus empty")
         << QStringList{"--prometheus", ""} << "--prometheus braucht einen Dateinamen";
@@ -307,6 +316,100 @@ void TestCheckReport::statusLine()
     QCOMPARE(StatusOf(result, outlook, parsed.options.levels), status);
     const QString report = QString::fromUtf8(TextReport(result, outlook, parsed.options.levels));
     QCOMPARE(report.section(u'\n', 0, 0), line);
+}
+
+void TestCheckReport::recentProjection_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<float>("traffic");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<double>("recent"); // -1: the history has no pace
+    QTest::addColumn<int>("days");
+    QTest::addColumn<TrafficStatus>("status");
+    QTest::addColumn<QString>("line");
+
+    const QDateTime june3(QDate(2025, 6, 3), QTime(23, 59));
+    QTest::newRow("beside the projection, no ranges")
+        << QStringList() << 500.0f << kMidJune << 1300.0 << 7 << TrafficStatus::Ok
+        << "TRAFFIC OK - 500 MB von 1000 MB (50 %), Hochrechnung 1000 MB (100 %), nach dem "
+           "Tempo der letzten 7 Tage 1300 MB (130 %), Tagesbudget 33 MB | "
+           "traffic=500MB;900;1000;0 'used'=50%;90;100 projection=1000MB;;;0 'projected'=100% "
+           "projection_recent=1300MB;;;0 'projected_recent'=130%";
+    QTest::newRow("--on-projection=recent: the ranges beside it")
+        << QStringList{"--on-projection=recent"} << 500.0f << kMidJune << 1300.0 << 7
+        << TrafficStatus::Critical
+        << "TRAFFIC CRITICAL - 500 MB von 1000 MB (50 %), Hochrechnung 1000 MB (100 %), nach "
+           "dem Tempo der letzten 7 Tage 1300 MB (130 %), Tagesbudget 33 MB | "
+           "traffic=500MB;;;0 'used'=50% projection=1000MB;;;0 'projected'=100% "
+           "projection_recent=1300MB;900;1000;0 'projected_recent'=130%;90;100";
+    QTest::newRow("plain --on-projection keeps to the straight line")
+        << QStringList{"--on-projection"} << 500.0f << kMidJune << 1300.0 << 7
+        << TrafficStatus::Warning
+        << "TRAFFIC WARNING - 500 MB von 1000 MB (50 %), Hochrechnung 1000 MB (100 %), nach "
+           "dem Tempo der letzten 7 Tage 1300 MB (130 %), Tagesbudget 33 MB | "
+           "traffic=500MB;;;0 'used'=50% projection=1000MB;900;1000;0 'projected'=100%;90;100 "
+           "projection_recent=1300MB;;;0 'projected_recent'=130%";
+    QTest::newRow("--on-projection=recent without a pace: the straight line, and why")
+        << QStringList{"--on-projection=recent"} << 500.0f << kMidJune << -1.0 << 0
+        << TrafficStatus::Warning
+        << "TRAFFIC WARNING - 500 MB von 1000 MB (50 %), Hochrechnung 1000 MB (100 %), "
+           "Tagesbudget 33 MB, kein Tempo der letzten Tage (der Verlauf hat keine Ablesungen "
+           "über 2 Tage dieses Monats), Bereiche auf die Hochrechnung angewandt | "
+           "traffic=500MB;;;0 'used'=50% projection=1000MB;900;1000;0 'projected'=100%;90;100";
+    QTest::newRow("--on-projection=recent without either: the current figure")
+        << QStringList{"--on-projection=recent"} << 950.0f << june3 << -1.0 << 0
+        << TrafficStatus::Warning
+        << "TRAFFIC WARNING - 950 MB von 1000 MB (95 %), Tagesbudget 2 MB, kein Tempo der "
+           "letzten Tage (der Verlauf hat keine Ablesungen über 2 Tage dieses Monats), keine "
+           "Hochrechnung (vor dem 4. Tag des Monats), Bereiche auf den jetzigen Stand angewandt | "
+           "traffic=950MB;900;1000;0 'used'=95%;90;100";
+    QTest::newRow("--on-projection=recent before day 4")
+        << QStringList{"--on-projection=recent"} << 300.0f << june3 << 2000.0 << 2
+        << TrafficStatus::Critical
+        << "TRAFFIC CRITICAL - 300 MB von 1000 MB (30 %), nach dem Tempo der letzten 2 Tage "
+           "2000 MB (200 %), Tagesbudget 25 MB | traffic=300MB;;;0 'used'=30% "
+           "projection_recent=2000MB;900;1000;0 'projected_recent'=200%;90;100";
+}
+
+void TestCheckReport::recentProjection()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(float, traffic);
+    QFETCH(QDateTime, now);
+    QFETCH(double, recent);
+    QFETCH(int, days);
+    QFETCH(TrafficStatus, status);
+    QFETCH(QString, line);
+    const ParsedCheckArguments parsed = Parsed(arguments);
+    QCOMPARE(parsed.error, QString());
+    const StatisticsResult result = Evaluated(traffic, 1000, {QStringLiteral("mai 2025"), kJune});
+    MonthOutlook outlook = OutlookOf(result, now);
+    if (recent >= 0) {
+        outlook.recentProjection = recent;
+        outlook.recentDays = days;
+    }
+    QCOMPARE(StatusOf(result, outlook, parsed.options.levels), status);
+    const QString report = QString::fromUtf8(TextReport(result, outlook, parsed.options.levels));
+    QCOMPARE(report.section(u'\n', 0, 0), line);
+}
+
+void TestCheckReport::recentProjectionInJsonAndPrometheus()
+{
+    const StatisticsResult result = Evaluated(500, 1000);
+    MonthOutlook outlook = OutlookOf(result, kMidJune);
+    QCOMPARE(QJsonDocument::fromJson(JsonReport(result, outlook)).object().value("projectionRecent"),
+             QJsonValue(QJsonValue::Null));
+    QVERIFY(!PrometheusText(kSite, result, outlook, kEarlier).contains("projection_recent"));
+
+    outlook.recentProjection = 1234.5;
+    outlook.recentDays = 7;
+    QCOMPARE(QJsonDocument::fromJson(JsonReport(result, outlook)).object().value("projectionRecent"),
+             QJsonValue(1234.5));
+    const QByteArray text = PrometheusText(kSite, result, outlook, kEarlier);
+    QVERIFY2(text.split('\n').contains(
+                 "zevur_ezaz_projection_recent_bytes{site=\"example.com\"} 1234500000"),
+             text.constData());
+    QCOMPARE(PromtoolProblems(text), QByteArray());
 }
 
 void TestCheckReport::jsonOutlook_data()

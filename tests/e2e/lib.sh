@@ -17,6 +17,7 @@ E2E_TOOLS=$(cd "$E2E_HERE/../../tools" && pwd)
 : "${ZEVUR_BINARY:=$E2E_HERE/../../build/src/zevur-ezaz}"
 : "${ZEVUR_FIELDS_TOOL:=$E2E_HERE/../../build/tests/e2e/zevur-e2e-fields}"
 : "${ZEVUR_SETTINGS_TOOL:=$E2E_HERE/../../build/tools/zevur-demo-settings}"
+: "${ZEVUR_CURVE_TOOL:=$E2E_HERE/../../build/tests/e2e/zevur-e2e-curve}"
 : "${ZEVUR_APP_ID:=$(basename "$(ls "$E2E_HERE"/../../build/data/*.desktop 2>/dev/null | head -n 1)" .desktop)}"
 
 e2e_pids=()

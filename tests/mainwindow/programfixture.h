@@ -63,6 +63,9 @@ struct Program {
     std::unique_ptr<AppSettings> settings;
     QString commandLine;
     ScriptedTrayHost trayHost;
+    QString historyFile;
+    // What the export's file dialog answers; empty: cancelled.
+    QString exportFile;
 
     AppState state;
     std::unique_ptr<Form1> form;
@@ -75,6 +78,7 @@ struct Program {
         configHome = dir.filePath(QStringLiteral("config"));
         userConfigDirectory = configHome + QStringLiteral("/Zezovi-Vozaz/");
         settingsFile = dir.filePath(QStringLiteral("user-settings.ini"));
+        historyFile = dir.filePath(QStringLiteral("data/Zezovi-Vozaz/history.sqlite"));
         QDir().mkpath(programDirectory);
         autostartStore = std::make_unique<LinuxAutostartEntry>(configHome);
         settings = std::make_unique<AppSettings>(settingsFile);
@@ -107,6 +111,8 @@ struct Program {
                 .installedDataDirectory = dir.filePath(QStringLiteral("share")) + u'/',
                 .exePath = programDirectory + QStringLiteral("zevur-ezaz"),
                 .commandLine = commandLine,
+                .historyFile = historyFile,
+                .askExportFile = [this](QWidget *, const QString &) { return exportFile; },
             });
         ended = std::make_unique<QSignalSpy>(controller.get(), &MainWindowController::programEnded);
         const MainWindowController::StartResult result = controller->Load();

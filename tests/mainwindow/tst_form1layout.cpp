@@ -91,6 +91,7 @@ private slots:
     void enterAndEscapePressNothing();
     void accessKeys_data();
     void accessKeys();
+    void historyButtonInTheFreeStrip();
     void optionBoxValue_data();
     void optionBoxValue();
     void optionBoxUserClicks_data();
@@ -201,6 +202,7 @@ void TestForm1Layout::controls_data()
     row("MyChart", "MyChart", "Layer", "", {16, 20, 229, 153}, true, false);
     row("Label1", "QLabel", "Layer", "Es liegen noch noch keine Daten zur Auswertung vor ...",
         {2, 76, 441, 21});
+    row("HistoryBtn", "QPushButton", "Frame1", "&Verlauf ...", {377, 0, 80, 19});
     row("Frame2", "QGroupBox", "Form1", "Einstellungen", {4, 208, 465, 81});
     row("PropTB_9", "QLineEdit", "Form1", "Domain-Name", {16, 228, 101, 21}, true, true, true);
     row("PropTB_0", "QLineEdit", "Form1", "", {116, 228, 101, 21});
@@ -275,7 +277,8 @@ void TestForm1Layout::tabOrder_data()
 
     const QStringList commands = {"PropTB_1", "PropTB_2", "PropTB_3", "Btn_0", "Btn_1",
                                   "Btn_20", "Btn_21", "Btn_22", "AutoStartChk",
-                                  "AutoUnloadChk", "UsingLANChk", "ProxyChk", "Text1", "Layer"};
+                                  "AutoUnloadChk", "UsingLANChk", "ProxyChk", "HistoryBtn",
+                                  "Text1", "Layer"};
     const QStringList captions = {"PropTB_9", "PropTB_8", "PropTB_6", "PropTB_7", "PropTB_0"};
     QTest::newRow("before the first result") << false << false << commands + captions;
     QTest::newRow("chart made, still hidden") << true << false << commands + captions;
@@ -362,6 +365,25 @@ void TestForm1Layout::accessKeys()
         QCOMPARE(m_form->AutoStartChk()->value(), 1);
         QCOMPARE(clicks.count(), 0);
     }
+}
+
+// The history's button sits in the chart frame's title line, on no other
+// control, and answers Alt+V.
+void TestForm1Layout::historyButtonInTheFreeStrip()
+{
+    showActive();
+    QPushButton *button = m_form->HistoryBtn();
+    const QRect placed(button->mapTo(m_form.get(), QPoint(0, 0)), button->size());
+    for (QWidget *other : m_form->findChildren<QWidget *>()) {
+        if (other == button || !other->isVisible() || other->isAncestorOf(button)
+            || other->window() != m_form.get())
+            continue;
+        const QRect area(other->mapTo(m_form.get(), QPoint(0, 0)), other->size());
+        QVERIFY2(!placed.intersects(area), qPrintable(other->objectName()));
+    }
+    QSignalSpy clicks(m_form.get(), &Form1::HistoryBtnClick);
+    QTest::keyClick(m_form.get(), Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(clicks.count(), 1);
 }
 
 void TestForm1Layout::optionBoxValue_data()

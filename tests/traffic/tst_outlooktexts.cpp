@@ -22,6 +22,7 @@ private slots:
     void monthBarTip();
     void trayStatus_data();
     void trayStatus();
+    void trayStatusWithRecentPace();
     void failedCheck_data();
     void failedCheck();
 };
@@ -162,6 +163,29 @@ void TestOutlookTexts::trayStatus()
     const TrayStatus status = TrayStatusOf(result, OutlookOf(result, now));
     QCOMPARE(status.tip, tip);
     QCOMPARE(status.level, level);
+}
+
+// The pace of the last days of readings stands under the projection, also
+// before there is one.
+void TestOutlookTexts::trayStatusWithRecentPace()
+{
+    const StatisticsResult result = TwoMonths(QStringLiteral("dezember 2026"), 100.5f, 1000);
+    MonthOutlook outlook = OutlookOf(result, December(21));
+    outlook.recentProjection = 412.6;
+    outlook.recentDays = 7;
+    QCOMPARE(TrayStatusOf(result, outlook).tip,
+             "Zevur-Ezaz: 100,5 MB von 1000 MB (10 %)\n"
+             "Hochrechnung: 156 MB zum Monatsende\n"
+             "nach dem Tempo der letzten 7 Tage: 413 MB\n"
+             "Tagesbudget: 81,8 MB/Tag für 11 Tage");
+    outlook = OutlookOf(result, December(3, 23));
+    outlook.recentProjection = 1500;
+    outlook.recentDays = 2;
+    QCOMPARE(TrayStatusOf(result, outlook).tip,
+             "Zevur-Ezaz: 100,5 MB von 1000 MB (10 %)\n"
+             "Hochrechnung ab dem 4. Tag des Monats\n"
+             "nach dem Tempo der letzten 2 Tage: 1500 MB\n"
+             "Tagesbudget: 31 MB/Tag für 29 Tage");
 }
 
 void TestOutlookTexts::failedCheck_data()
