@@ -6,6 +6,7 @@
 #include "support/storeanswers.h"
 #include "check/checkoptions.h"
 #include "check/headlesscheck.h"
+#include "history/traffichistory.h"
 #include "settings/appsettings.h"
 #include "settings/fieldstore.h"
 #include "settings/keychainsecretstore.h"
@@ -255,7 +256,8 @@ void TestSecretService::headlessCheckNeverPrompts()
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    HeadlessCheck check(secrets, clock, iniPath, settings, in, out, err);
+    TrafficHistory history(dir.filePath(QStringLiteral("history.sqlite")));
+    HeadlessCheck check(secrets, clock, iniPath, settings, in, out, err, history);
     CheckOptions options;
     options.domain = QStringLiteral("127.0.0.1:9");
     options.login = QStringLiteral("nutzer");
