@@ -112,6 +112,7 @@ documented=$(sed -n '/^### Prometheus/,/^## /p' "$readme" | grep '^| `zevur_ezaz
 [ "$(wc -l <<<"$documented")" -ge 7 ] || fail "the README documents only: $documented"
 projection=$(sed -n 's/.*"projection":\([0-9.e+-]*\).*/\1/p' <<<"$json")
 budget=$(sed -n 's/.*"dailyBudget":\([0-9.e+-]*\).*/\1/p' <<<"$json")
+recent=$(sed -n 's/.*"projectionRecent":\([0-9.e+-]*\).*/\1/p' <<<"$json")
 for series in $documented; do
   case $series in
     zevur_ezaz_check_success) expect_value "$metrics" "$series" "" 1 ;;
@@ -133,6 +134,13 @@ for series in $documented; do
         [ -z "$(value_of "$metrics" "$series")" ] || fail "$series without a projection in the check"
       fi ;;
     zevur_ezaz_daily_budget_bytes) expect_value "$metrics" "$series" "" "${budget}e6" ;;
+    zevur_ezaz_projection_recent_bytes)
+      # One check gives the history no recent pace yet.
+      if [ -n "$recent" ]; then
+        expect_value "$metrics" "$series" "" "${recent}e6"
+      else
+        [ -z "$(value_of "$metrics" "$series")" ] || fail "$series without a recent pace in the check"
+      fi ;;
     *) fail "the README documents $series, which this test does not know" ;;
   esac
 done
