@@ -14,7 +14,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ ccache
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools"
+    qt6-base-dev qt6-l10n-tools"
   # fonts for the window, the secret store, the Qt platform plugins, Qt's own
   # German texts (buttons, context menus)
   [run]="fonts-liberation2 fonts-dejavu-core gnome-keyring dbus dbus-x11
