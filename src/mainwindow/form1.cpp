@@ -347,6 +347,17 @@ void Form1::onFocusChanged(QWidget *old, QWidget *now)
     }
 }
 
+void Form1::setTickerDue(bool due)
+{
+    if (!due && m_ticker->isActive()) {
+        m_ticker->stop();
+        m_tickerResting = true;
+    } else if (due && m_tickerResting) {
+        m_tickerResting = false;
+        m_ticker->start();
+    }
+}
+
 void Form1::setQueryUnload(QueryUnloadHook hook)
 {
     m_queryUnload = std::move(hook);
@@ -374,6 +385,7 @@ void Form1::markUnloaded()
 {
     m_unloaded = true;
     m_ticker->stop();
+    m_tickerResting = false;
     emit Unloading();
 }
 

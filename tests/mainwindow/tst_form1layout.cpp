@@ -118,6 +118,7 @@ private slots:
     void restoredFromMinimized();
     void banner();
     void ticker();
+    void tickerRests();
     void closeRequest_data();
     void closeRequest();
 
@@ -914,6 +915,30 @@ void TestForm1Layout::ticker()
     QVERIFY(spy.wait(5000));
     m_form->Unload();
     QVERIFY(!m_form->Ticker()->isActive());
+}
+
+// A ticker that rests starts again when something is due; one stopped from
+// outside or by the unload stays stopped.
+void TestForm1Layout::tickerRests()
+{
+    QTimer *ticker = m_form->Ticker();
+    m_form->setTickerDue(false);
+    QVERIFY(!ticker->isActive());
+    m_form->setTickerDue(true);
+    QVERIFY(ticker->isActive());
+    QSignalSpy ticks(m_form.get(), &Form1::Tick);
+    QVERIFY(ticks.wait(5000));
+
+    ticker->stop();
+    m_form->setTickerDue(false);
+    m_form->setTickerDue(true);
+    QVERIFY(!ticker->isActive());
+
+    ticker->start();
+    m_form->setTickerDue(false);
+    m_form->Unload();
+    m_form->setTickerDue(true);
+    QVERIFY(!ticker->isActive());
 }
 
 void TestForm1Layout::closeRequest_data()
