@@ -30,7 +30,7 @@ constexpr qreal kBarWidthShare = 0.7;
 constexpr int kLabelPixelSize = 9;
 constexpr int kLegendPixelSize = 10;
 // Left, top, right, bottom.
-const QMarginsF kChartMargins(4, 4, 6, 2);
+const QMarginsF kChartMargins(4, 6, 6, 2);
 // Between the plot and the labels under it.
 constexpr qreal kLabelRowGap = 4;
 
