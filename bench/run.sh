@@ -234,23 +234,29 @@ watch_start() { # HOME TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_k
   echo "$line maxrss_time_kb=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')"
 }
 text_label="Domain-Name"
-# start_series HOME SUFFIX: the program, the minimal window and the minimal
-# window with one label take turns, each run in another order, after one
-# run of each, so that all find the fonts and libraries cached.
+banner=$root/resources/banner.jpg
+# start_series HOME SUFFIX: the program, the minimal window, the minimal
+# window with one label and the one with the main window's kinds of widgets
+# take turns, each run in another order, after one run of each, so that all
+# find the fonts and libraries cached.
 start_series() {
   local home=$1 suffix=$2
   watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" > /dev/null
   watch_start "$home" Minimal "$bin/zevur-minimal" > /dev/null
   watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
+  watch_start "$home" Minimal "$bin/zevur-minimal" --widgets "$banner" > /dev/null
   : > "$work/start-program$suffix.txt"
   : > "$work/start-minimal$suffix.txt"
   : > "$work/start-text$suffix.txt"
+  : > "$work/start-widgets$suffix.txt"
   for i in $(seq "$runs"); do
-    for step in 0 1 2; do
-      case $(( (i + step) % 3 )) in
+    for step in 0 1 2 3; do
+      case $(( (i + step) % 4 )) in
         0) watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" >> "$work/start-program$suffix.txt" ;;
         1) watch_start "$home" Minimal "$bin/zevur-minimal" >> "$work/start-minimal$suffix.txt" ;;
         2) watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text$suffix.txt" ;;
+        3) watch_start "$home" Minimal "$bin/zevur-minimal" --widgets "$banner" \
+             >> "$work/start-widgets$suffix.txt" ;;
       esac
     done
   done
@@ -261,7 +267,7 @@ stat_of() { # FILE KEY Q
 quartiles() { echo "$(fmt "$3" "$(stat_of "$1" "$2" 0.25)")-$(fmt "$3" "$(stat_of "$1" "$2" 0.75)")"; }
 # start_rows SUFFIX WHERE: the rows of one series.
 start_rows() {
-  local suffix=$1 where=$2 start_p start_m start_t rss_p rss_m rss_t ratio
+  local suffix=$1 where=$2 start_p start_m start_t start_w rss_p rss_m rss_t rss_w ratio
   start_p=$(stat_of "$work/start-program$suffix.txt" shown_ms 0.5)
   start_m=$(stat_of "$work/start-minimal$suffix.txt" shown_ms 0.5)
   ratio=$(calc "$start_p / $start_m")
@@ -281,6 +287,16 @@ start_rows() {
   rss_t=$(stat_of "$work/start-text$suffix.txt" maxrss_time_kb 0.5)
   row "3 Peak resident memory, minimal with one label, $where" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
     "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
+  # The floor of a window made of the main window's kinds of widgets, beside
+  # the empty one the goals are measured against.
+  start_w=$(stat_of "$work/start-widgets$suffix.txt" shown_ms 0.5)
+  row "3 Start-up, minimal with the main window's kinds of widgets, $where" \
+    "$(fmt 1 "$start_w") ms ($(quartiles "$work/start-widgets$suffix.txt" shown_ms 1))" \
+    "minimal $(fmt 1 "$start_m") ms" "$(fmt 2 "$(calc "$start_w / $start_m")")x" "(info)" ""
+  rss_w=$(stat_of "$work/start-widgets$suffix.txt" maxrss_time_kb 0.5)
+  row "3 Peak resident memory, minimal with the main window's kinds of widgets, $where" \
+    "$(fmt 1 "$(calc "$rss_w / 1024")") MiB" "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" \
+    "$(fmt 2 "$(calc "$rss_w / $rss_m")")x" "(info)" ""
 }
 
 start_home=$(make_home start)
