@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QPen;
@@ -47,8 +48,9 @@ void PaintBar(QPainter &painter, const QRectF &bar, const QColor &fill, const QC
 void PaintLineThroughSlots(QPainter &painter, const SlotPlot &plot, const QList<qreal> &values,
                            const QPen &pen);
 
-// The rectangle a label of size takes under slot: centred on it, at the
-// top of below, moved sideways as far as needed to stay inside it.
+// The rectangle a label of size takes under slot: centred on the slot at
+// the top of the row below, and moved sideways as far as it must to stay
+// inside that row.
 QRectF SlotLabelRect(const SlotPlot &plot, qsizetype slot, const QSizeF &size,
                      const QRectF &below);
 // Each text in its rectangle, lines centred.
@@ -57,4 +59,4 @@ void PaintSlotLabels(QPainter &painter, const QList<QRectF> &rects, const QStrin
 
 // The legend's entries side by side, centred in row.
 void PaintLegend(QPainter &painter, const QRectF &row, const QList<LegendEntry> &entries,
-                          const QFont &font, const ChartInk &ink);
+                 const QFont &font, const ChartInk &ink);

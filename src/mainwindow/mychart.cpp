@@ -126,8 +126,9 @@ MyChart::Layout MyChart::layout() const
 
     const QRectF legend(inner.left(), inner.top(), inner.width(), legendMetrics.height());
     const qreal labelHeight = labelRowHeight(labelMetrics);
-    // Half a line of room above the plot for the top tick's label. The plot
-    // lies on whole pixels, so that every bar stands on the same line.
+    // A line of room between legend and plot, half of it taken by the top
+    // tick's label. The plot lies on whole pixels, so that every bar stands
+    // on the same line.
     const qreal plotTop = std::round(legend.bottom() + labelMetrics.height());
     const qreal plotBottom = std::round(inner.bottom() - labelHeight);
     const qreal axisWidth = std::round(ValueAxisWidth(scale, labelFont));
