@@ -1,13 +1,14 @@
 // Cost of charting a table by its number of month rows, with every label
-// the same (the worst case for keeping categories apart) and with every
-// label different; and a whole page at the transfer's size limit, evaluated
-// and charted as the window does.
+// the same and with every label different; and a whole page at the
+// transfer's size limit, evaluated and charted as the window does. Charting
+// is taking the rows and painting the chart once at the window's size.
 
 #include "mainwindow/mychart.h"
 #include "traffic/inetctrl.h"
 #include "traffic/statisticspage.h"
 
 #include <QApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -23,14 +24,32 @@ QList<MyChart::Row> Rows(qsizetype count, bool sameLabel)
     return rows;
 }
 
+// The chart at the size it has in the window, and a picture to paint it on.
+struct PaintedChart {
+    MyChart chart;
+    QImage picture;
+
+    PaintedChart()
+    {
+        chart.resize(441, 161);
+        picture = QImage(chart.size(), QImage::Format_RGB32);
+    }
+
+    void show(const QList<MyChart::Row> &rows)
+    {
+        chart.setRows(rows);
+        chart.render(&picture);
+    }
+};
+
 void BM_ChartRows(benchmark::State &state)
 {
     const bool sameLabel = state.range(1) != 0;
     const QList<MyChart::Row> rows = Rows(state.range(0), sameLabel);
-    MyChart chart;
+    PaintedChart painted;
     for (auto _ : state) {
-        chart.setRows(rows);
-        benchmark::DoNotOptimize(chart.rowCount());
+        painted.show(rows);
+        benchmark::DoNotOptimize(painted.picture.constBits());
     }
     state.counters["rows"] = double(rows.size());
     state.SetLabel(sameLabel ? "same label" : "distinct labels");
@@ -50,15 +69,15 @@ void BM_EvaluateAndChartLargestPage(benchmark::State &state)
     for (qsizetype i = 0; i < count; ++i)
         page += row;
     page += end;
-    MyChart chart;
+    PaintedChart painted;
     for (auto _ : state) {
         const StatisticsResult result = EvaluateStatisticsPage(page, QStringLiteral("1000"));
         QList<MyChart::Row> rows;
         rows.reserve(result.months.size());
         for (const MonthRow &month : result.months)
             rows.append({month.label, month.value, result.limit});
-        chart.setRows(rows);
-        benchmark::DoNotOptimize(chart.rowCount());
+        painted.show(rows);
+        benchmark::DoNotOptimize(painted.picture.constBits());
     }
     state.counters["rows"] = double(count);
     state.counters["chars"] = double(page.size());

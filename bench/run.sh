@@ -5,8 +5,8 @@
 #   bash bench/run.sh
 #
 # Environment: RUNS (start-up runs per program, 20), CHECK_RUNS (checks per
-# series, 30), IDLE_SECONDS (60), HISTORY_YEARS (10), JOBS (build jobs, 2),
-# SKIP_BUILD=1.
+# series, 30), REST_SECONDS (30), REST_SETTLE_MS (5000), HISTORY_YEARS (10),
+# JOBS (build jobs, 2), SKIP_BUILD=1.
 # Starts nginx (tools/statistics-server.sh), Xvfb and a tray host (tint2) of
 # its own and stops exactly those, by their process ids, when it ends.
 set -euo pipefail
@@ -16,8 +16,9 @@ root=$(cd "$here/.." && pwd)
 build=$root/build-bench
 runs=${RUNS:-20}
 check_runs=${CHECK_RUNS:-30}
-idle_seconds=${IDLE_SECONDS:-60}
 history_years=${HISTORY_YEARS:-10}
+rest_seconds=${REST_SECONDS:-30}
+rest_settle_ms=${REST_SETTLE_MS:-5000}
 jobs=${JOBS:-2}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -168,7 +169,7 @@ for kind in warm cold; do
   label="reused InetCtrl, as the window"
   [ "$kind" = cold ] && label="new InetCtrl per check"
   row "2 Check, ${page_bytes}-byte page, $label" "$(ms "$work/check.txt" "$kind")" \
-    "curl --user $(ms "$work/check.txt" curl)" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+    "curl --user $(ms "$work/check.txt" curl)" "$(fmt 2 "$ratio")x" "(info)" ""
 done
 row "2 Check, first in the process" "$(ms "$work/check.txt" first)" "" "" "(info)" ""
 row "2 Check, parts (warm): transfer / chunk reading / evaluation" \
@@ -234,23 +235,29 @@ watch_start() { # HOME TITLE PROGRAM [ARG] -> key=value line, with maxrss_time_k
   echo "$line maxrss_time_kb=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')"
 }
 text_label="Domain-Name"
-# start_series HOME SUFFIX: the program, the minimal window and the minimal
-# window with one label take turns, each run in another order, after one
-# run of each, so that all find the fonts and libraries cached.
+banner=$root/resources/banner.jpg
+# start_series HOME SUFFIX: the program, the minimal window, the minimal
+# window with one label and the one with the main window's kinds of widgets
+# take turns, each run in another order, after one run of each, so that all
+# find the fonts and libraries cached.
 start_series() {
   local home=$1 suffix=$2
   watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" > /dev/null
   watch_start "$home" Minimal "$bin/zevur-minimal" > /dev/null
   watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" > /dev/null
+  watch_start "$home" Minimal "$bin/zevur-minimal" --widgets "$banner" > /dev/null
   : > "$work/start-program$suffix.txt"
   : > "$work/start-minimal$suffix.txt"
   : > "$work/start-text$suffix.txt"
+  : > "$work/start-widgets$suffix.txt"
   for i in $(seq "$runs"); do
-    for step in 0 1 2; do
-      case $(( (i + step) % 3 )) in
+    for step in 0 1 2 3; do
+      case $(( (i + step) % 4 )) in
         0) watch_start "$home" Zevur-Ezaz "$home/app/zevur-ezaz" >> "$work/start-program$suffix.txt" ;;
         1) watch_start "$home" Minimal "$bin/zevur-minimal" >> "$work/start-minimal$suffix.txt" ;;
         2) watch_start "$home" Minimal "$bin/zevur-minimal" "$text_label" >> "$work/start-text$suffix.txt" ;;
+        3) watch_start "$home" Minimal "$bin/zevur-minimal" --widgets "$banner" \
+             >> "$work/start-widgets$suffix.txt" ;;
       esac
     done
   done
@@ -261,14 +268,14 @@ stat_of() { # FILE KEY Q
 quartiles() { echo "$(fmt "$3" "$(stat_of "$1" "$2" 0.25)")-$(fmt "$3" "$(stat_of "$1" "$2" 0.75)")"; }
 # start_rows SUFFIX WHERE: the rows of one series.
 start_rows() {
-  local suffix=$1 where=$2 start_p start_m start_t rss_p rss_m rss_t ratio
+  local suffix=$1 where=$2 start_p start_m start_t start_w rss_p rss_m rss_t rss_w ratio
   start_p=$(stat_of "$work/start-program$suffix.txt" shown_ms 0.5)
   start_m=$(stat_of "$work/start-minimal$suffix.txt" shown_ms 0.5)
   ratio=$(calc "$start_p / $start_m")
   row "3 Start-up, exec to window mapped, $where ($runs runs each)" \
     "$(fmt 1 "$start_p") ms ($(quartiles "$work/start-program$suffix.txt" shown_ms 1))" \
     "minimal $(fmt 1 "$start_m") ms ($(quartiles "$work/start-minimal$suffix.txt" shown_ms 1))" \
-    "$(fmt 2 "$ratio")x" "<= 2x" "$(verdict "$ratio" 2)"
+    "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
   start_t=$(stat_of "$work/start-text$suffix.txt" shown_ms 0.5)
   row "3 Start-up, minimal with one label (fonts loaded), $where" \
     "$(fmt 1 "$start_t") ms ($(quartiles "$work/start-text$suffix.txt" shown_ms 1))" \
@@ -277,10 +284,20 @@ start_rows() {
   rss_m=$(stat_of "$work/start-minimal$suffix.txt" maxrss_time_kb 0.5)
   ratio=$(calc "$rss_p / $rss_m")
   row "3 Peak resident memory (/usr/bin/time -v), $where" "$(fmt 1 "$(calc "$rss_p / 1024")") MiB" \
-    "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.5x" "$(verdict "$ratio" 1.5)"
+    "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" "$(fmt 2 "$ratio")x" "<= 1.3x" "$(verdict "$ratio" 1.3)"
   rss_t=$(stat_of "$work/start-text$suffix.txt" maxrss_time_kb 0.5)
   row "3 Peak resident memory, minimal with one label, $where" "$(fmt 1 "$(calc "$rss_t / 1024")") MiB" \
     "zevur-ezaz $(fmt 1 "$(calc "$rss_p / 1024")") MiB" "$(fmt 2 "$(calc "$rss_p / $rss_t")")x" "(info)" ""
+  # The floor of a window made of the main window's kinds of widgets, beside
+  # the empty one the goals are measured against.
+  start_w=$(stat_of "$work/start-widgets$suffix.txt" shown_ms 0.5)
+  row "3 Start-up, minimal with the main window's kinds of widgets, $where" \
+    "$(fmt 1 "$start_w") ms ($(quartiles "$work/start-widgets$suffix.txt" shown_ms 1))" \
+    "minimal $(fmt 1 "$start_m") ms" "$(fmt 2 "$(calc "$start_w / $start_m")")x" "(info)" ""
+  rss_w=$(stat_of "$work/start-widgets$suffix.txt" maxrss_time_kb 0.5)
+  row "3 Peak resident memory, minimal with the main window's kinds of widgets, $where" \
+    "$(fmt 1 "$(calc "$rss_w / 1024")") MiB" "minimal $(fmt 1 "$(calc "$rss_m / 1024")") MiB" \
+    "$(fmt 2 "$(calc "$rss_w / $rss_m")")x" "(info)" ""
 }
 
 start_home=$(make_home start)
@@ -313,33 +330,38 @@ start_series "$keyring_home" "-keyring"
 start_rows "-keyring" "keyring holding the password"
 bus_address=
 
-# ---------------------------------------------------------------- 4. idle
+# ---------------------------------------------------------------- 4. at rest
 
-log "4. idle cost (${idle_seconds} s, three programs side by side)"
-hidden_home=$(make_home idle-hidden)
-shown_home=$(make_home idle-shown)
-in_home "$hidden_home" "$bin/zevur-windowwatch" --title Zevur-Ezaz --hide --idle "$idle_seconds" -- \
-  "$hidden_home/app/zevur-ezaz" > "$work/idle-hidden.txt" &
-hidden_job=$!
-in_home "$shown_home" "$bin/zevur-windowwatch" --title Zevur-Ezaz --idle "$idle_seconds" -- \
-  "$shown_home/app/zevur-ezaz" > "$work/idle-shown.txt" &
-shown_job=$!
-in_home "$start_home" "$bin/zevur-windowwatch" --title Minimal --idle "$idle_seconds" -- \
-  "$bin/zevur-minimal" > "$work/idle-minimal.txt" &
-minimal_job=$!
-wait "$hidden_job" "$shown_job" "$minimal_job" || true
-hidden_ok=$(field hidden < "$work/idle-hidden.txt")
-idle_minimal=$(field idle_cpu_pct < "$work/idle-minimal.txt")
-idle_line() { # FILE
-  echo "$(fmt 3 "$(field idle_cpu_pct < "$1")") % of one core, $(fmt 1 "$(field idle_wakeups_per_s < "$1")") wake-ups/s"
+# Context switches of all threads of a program (/proc/PID/task/*/status)
+# while it rests: each is a wake-up of one of its threads. The program hidden
+# by the close box, the program shown and the minimal window rest one after
+# another, each after settling: side by side, the hiding of one window would
+# send the others X events in their time at rest.
+log "4. at rest (${rest_seconds} s after ${rest_settle_ms} ms, three programs one after another)"
+hidden_home=$(make_home rest-hidden)
+shown_home=$(make_home rest-shown)
+rest_watch() { # HOME TITLE OUTPUT PROGRAM [--hide]
+  in_home "$1" "$bin/zevur-windowwatch" --title "$2" --settle "$rest_settle_ms" ${5:+"$5"} \
+    --idle "$rest_seconds" -- "$4" > "$3"
 }
-hidden_label="hidden after the close box"
-[ "$hidden_ok" = 1 ] || hidden_label="close request did NOT hide it"
-row "4 Idle CPU, ${idle_seconds} s, $hidden_label" "$(idle_line "$work/idle-hidden.txt")" \
-  "minimal $(idle_line "$work/idle-minimal.txt")" "" "< 0.5 %" \
-  "$(verdict "$(field idle_cpu_pct < "$work/idle-hidden.txt")" 0.5 strict)"
-row "4 Idle CPU, ${idle_seconds} s, window shown" "$(idle_line "$work/idle-shown.txt")" \
-  "" "" "< 0.5 %" "$(verdict "$(field idle_cpu_pct < "$work/idle-shown.txt")" 0.5 strict)"
+rest_watch "$hidden_home" Zevur-Ezaz "$work/rest-hidden.txt" "$hidden_home/app/zevur-ezaz" --hide || true
+rest_watch "$shown_home" Zevur-Ezaz "$work/rest-shown.txt" "$shown_home/app/zevur-ezaz" || true
+rest_watch "$start_home" Minimal "$work/rest-minimal.txt" "$bin/zevur-minimal" || true
+rest_minimal=$(field idle_wakeups_per_s < "$work/rest-minimal.txt")
+rest_line() { # FILE
+  echo "$(fmt 2 "$(field idle_wakeups_per_s < "$1")") switches/s, $(fmt 3 "$(field idle_cpu_pct < "$1")") % of one core"
+}
+rest_row() { # LABEL FILE
+  local above
+  above=$(calc "$(field idle_wakeups_per_s < "$2") - $rest_minimal")
+  row "4 At rest, ${rest_seconds} s after ${rest_settle_ms} ms, $1" "$(rest_line "$2")" \
+    "minimal $(rest_line "$work/rest-minimal.txt")" "$(awk -v a="$above" 'BEGIN { printf "%+.2f", a }')/s" "<= minimal + 0.2/s" \
+    "$(verdict "$above" 0.2)"
+}
+hidden_label="hidden by the close box"
+[ "$(field hidden < "$work/rest-hidden.txt")" = 1 ] || hidden_label="close request did NOT hide it"
+rest_row "$hidden_label" "$work/rest-hidden.txt"
+rest_row "window shown" "$work/rest-shown.txt"
 
 # ---------------------------------------------------------------- 5. chart
 

@@ -6,9 +6,11 @@
 //   zevur-windowwatch --title TITLE [--settle MS] [--hide] [--idle SECONDS]
 //                     [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// --hide sends the window the window manager's close request (WM_DELETE_WINDOW)
-// after settling, as the close box does, and reports whether it was unmapped
-// while the process lived on. PROGRAM may be a wrapper such as /usr/bin/time:
+// --settle waits that long after the window was mapped before anything else
+// (default 500 ms). --hide then sends the window the window manager's close
+// request (WM_DELETE_WINDOW), as the close box does, reports whether it was
+// unmapped while the process lived on, and settles once more, so that the
+// idle time starts after the program has dealt with the hiding. PROGRAM may be a wrapper such as /usr/bin/time:
 // the process that owns the window (_NET_WM_PID) is the one measured and
 // ended with SIGTERM.
 //
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -157,9 +160,23 @@ bool NextEvent(Display *display, XEvent &event, double timeoutMs)
 }
 
 struct CpuSample {
-    long long ticks = 0;           // utime + stime of all threads
-    long long contextSwitches = 0; // voluntary + involuntary, all threads
+    long long ticks = 0; // utime + stime of all threads
+    // Voluntary + involuntary context switches of each thread, by its id.
+    std::map<std::string, long long> contextSwitches;
 };
+
+// The switches of the threads in after since before. A thread that started
+// in between counts whole; one that ended in between is gone from after,
+// and with it only what it did before it ended, not a negative count.
+long long SwitchesBetween(const CpuSample &before, const CpuSample &after)
+{
+    long long switches = 0;
+    for (const auto &[thread, count] : after.contextSwitches) {
+        const auto earlier = before.contextSwitches.find(thread);
+        switches += count - (earlier == before.contextSwitches.end() ? 0 : earlier->second);
+    }
+    return switches;
+}
 
 std::string ReadFile(const std::string &path)
 {
@@ -207,7 +224,8 @@ std::optional<CpuSample> SampleCpu(pid_t pid)
     sample.ticks = *utime + *stime;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto &task : std::filesystem::directory_iterator(tasks))
-        sample.contextSwitches += ContextSwitches(task.path().string() + "/status");
+        sample.contextSwitches[task.path().filename().string()] =
+            ContextSwitches(task.path().string() + "/status");
     return sample;
 }
 
@@ -343,8 +361,10 @@ int main(int argc, char **argv)
     Sleep(display, options.settleMs);
 
     bool hidden = false;
-    if (options.hide)
+    if (options.hide) {
         hidden = RequestClose(display, *window) && kill(owner, 0) == 0;
+        Sleep(display, options.settleMs);
+    }
 
     double cpuPercent = -1;
     double wakeupsPerSecond = -1;
@@ -357,7 +377,7 @@ int main(int argc, char **argv)
         if (before && after) {
             cpuPercent = double(after->ticks - before->ticks) / double(sysconf(_SC_CLK_TCK))
                 / seconds * 100;
-            wakeupsPerSecond = double(after->contextSwitches - before->contextSwitches) / seconds;
+            wakeupsPerSecond = double(SwitchesBetween(*before, *after)) / seconds;
         }
     }
 
@@ -365,7 +385,7 @@ int main(int argc, char **argv)
     int exitStatus = 0;
     const rusage usage = EndProgram(child, owner, exitStatus);
     std::printf("shown_ms=%.1f pid=%d alive=%d hidden=%d idle_s=%d idle_cpu_pct=%.3f "
-                "idle_wakeups_per_s=%.1f maxrss_kb=%ld exit=%d\n",
+                "idle_wakeups_per_s=%.2f maxrss_kb=%ld exit=%d\n",
                 shownMs, int(owner), alive ? 1 : 0, hidden ? 1 : 0, options.idleSeconds,
                 cpuPercent, wakeupsPerSecond, usage.ru_maxrss, exitStatus);
     XCloseDisplay(display);

@@ -11,6 +11,7 @@
 #include "desktop/terminationwatcher.h"
 #include "desktop/trayhost.h"
 #include "history/traffichistory.h"
+#include "mainwindow/caretblink.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "common/qtgermantexts.h"
@@ -58,6 +59,9 @@ int main(int argc, char *argv[])
         qWarning("Qt's German texts (qtbase_de) are missing: buttons stay English");
     // Only the autostart entry starts the program at login.
     KeepOutOfSessionRestore(app);
+    // The domain field has the focus from the start: its caret must not
+    // keep waking the resting program.
+    CaretBlinkTimeout caretBlink;
 
     KeychainSecretStore secrets;
     SystemClock clock;

@@ -19,8 +19,7 @@ declare -A groups=(
   # connection to the display; libgcrypt for the secret store's encrypted
   # session
   [build]="cmake ninja-build g++ ccache
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-l10n-tools libxcb1-dev libgcrypt20-dev
-    libsqlite3-dev"
+    qt6-base-dev qt6-l10n-tools libxcb1-dev libgcrypt20-dev libsqlite3-dev"
   # fonts for the window, the secret store, the Qt platform plugins (X11 and
   # Wayland), Qt's own German texts (buttons, context menus), SQLite for the
   # history of checks

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -56,6 +57,20 @@ QIcon windowIcon()
         icon.addFile(QStringLiteral(":/icons/%1/zevur-ezaz.png").arg(size), QSize(size, size));
     return icon;
 }
+
+// One "*" per character of the password, whatever the style would draw by
+// default. A proxy of the style rather than a style sheet: a style sheet
+// brings Qt's whole style-sheet machinery into the start-up.
+class PasswordStarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 const int kButtonIndices[] = {Form1::CheckButton, Form1::OkButton, Form1::InfoButton,
                               Form1::HelpButton, Form1::EndButton};
@@ -169,9 +184,11 @@ void Form1::buildSettingsFrame()
                kFieldCaptions[PasswordField]);
     addField(PasswordField, m_frame2, fromTwips(5340, 720, 1515, 315));
 
-    m_propTB[PasswordField]->setEchoMode(QLineEdit::Password);
-    // One "*" per character, whatever the style would draw by default.
-    m_propTB[PasswordField]->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    QLineEdit *password = m_propTB[PasswordField];
+    password->setEchoMode(QLineEdit::Password);
+    auto *stars = new PasswordStarStyle;
+    stars->setParent(password); // a widget does not own its style
+    password->setStyle(stars);
 }
 
 QLineEdit *Form1::addField(int index, QWidget *container, const QRect &geometry)
@@ -356,6 +373,17 @@ void Form1::onFocusChanged(QWidget *old, QWidget *now)
     }
 }
 
+void Form1::setTickerDue(bool due)
+{
+    if (!due && m_ticker->isActive()) {
+        m_ticker->stop();
+        m_tickerResting = true;
+    } else if (due && m_tickerResting) {
+        m_tickerResting = false;
+        m_ticker->start();
+    }
+}
+
 void Form1::setQueryUnload(QueryUnloadHook hook)
 {
     m_queryUnload = std::move(hook);
@@ -383,6 +411,7 @@ void Form1::markUnloaded()
 {
     m_unloaded = true;
     m_ticker->stop();
+    m_tickerResting = false;
     emit Unloading();
 }
 

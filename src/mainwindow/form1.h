@@ -32,7 +32,8 @@ struct StatisticsResult;
 //   Image1Click()          a click on the banner
 //   HistoryBtnClick()      a click on "Verlauf ..."
 
-//   Tick()                 every 500 ms of Ticker, from creation until unload
+//   Tick()                 every 500 ms of Ticker, from creation until unload,
+//                          while something is due (setTickerDue)
 //   QueryUnload hook       a close request with its reason, may cancel
 //   Unloading()            the window is being unloaded (after the request)
 //   Restored()             the user brought the minimized window back
@@ -95,6 +96,12 @@ public:
     // Lets the chart fill the inner area of Layer (a start-up step), now or
     // when it is made.
     void sizeChartToLayer();
+
+    // The ticker rests while nothing is due, so that the program does not
+    // wake up every 500 ms for nothing, and starts again when something is.
+    // A ticker stopped otherwise (by the unload, or from outside) stays
+    // stopped.
+    void setTickerDue(bool due);
 
     // Without a hook a user's close hides the window and every other
     // request goes through.
@@ -174,6 +181,8 @@ private:
 
     QueryUnloadHook m_queryUnload;
     bool m_queryRunning = false;
+    // The ticker was stopped because nothing was due.
+    bool m_tickerResting = false;
     bool m_unloaded = false;
     bool m_placed = false;
     bool m_chartFillsLayer = false;

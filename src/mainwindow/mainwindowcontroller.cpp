@@ -142,6 +142,7 @@ MainWindowController::StartResult MainWindowController::Load()
         m_tray->hideOrMinimize(m_form);
     m_state.FormReady = true;
     m_loaded = true;
+    restTickerUnlessDue();
     if (!m_state.AutoStartMode)
         m_form.show();
     return StartResult::Running;
@@ -273,6 +274,7 @@ bool MainWindowController::startCheck()
     m_checkProxy = useProxy ? QStringLiteral("%1:%2").arg(proxy.name).arg(proxy.port) : QString();
     m_state.StatusTicks = 0;
     m_state.StatusTimerActive = true;
+    restTickerUnlessDue();
     return true;
 }
 
@@ -316,6 +318,7 @@ void MainWindowController::Tick()
             m_state.StatusTimerActive = false;
         }
     }
+    restTickerUnlessDue();
 }
 
 // An automatic check stays started until its result is in, however long
@@ -340,6 +343,20 @@ void MainWindowController::countDownToRetry()
     m_state.AutoCheckStarted = false;
 }
 
+// What the ticks serve: the automatic check waiting for a connection or the
+// password, the status countdown and the countdown to the next automatic
+// check. An automatic check that runs waits for its result, not for a tick.
+bool MainWindowController::tickDue() const
+{
+    return (m_state.AutoStartMode && !m_state.AutoCheckStarted) || m_state.StatusTimerActive
+           || m_retryTicks.has_value();
+}
+
+void MainWindowController::restTickerUnlessDue()
+{
+    m_form.setTickerDue(tickDue());
+}
+
 void MainWindowController::EvaluateStatistics(const CheckResult &result)
 {
     if (m_form.isUnloaded())
@@ -354,6 +371,7 @@ void MainWindowController::EvaluateStatistics(const CheckResult &result)
         // Counted from the answer, so a failing check at logon never stacks boxes.
         if (m_state.AutoCheckStarted && !m_form.isUnloaded())
             m_retryTicks = 0;
+        restTickerUnlessDue();
         return;
     }
     // The icon changes before the warning box waits for its answer.

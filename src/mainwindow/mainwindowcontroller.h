@@ -155,6 +155,8 @@ private:
     bool startCheck();
     void startAutomaticCheck();
     void countDownToRetry();
+    bool tickDue() const;
+    void restTickerUnlessDue();
     void applyPendingResult();
     void showFailure();
     void showSuccess(const CheckResult &result, const MonthOutlook &outlook);

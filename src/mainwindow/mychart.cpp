@@ -2,39 +2,37 @@
 
 #include "traffic/outlooktexts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QCursor>
 #include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QHash>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QSet>
-#include <QStackedBarSeries>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPen>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString kTrafficName = QStringLiteral("Traffic");
 const QString kProjectionName = QStringLiteral("Hochrechnung");
 const QString kLimitName = QStringLiteral("Limit");
+const QString kValueAxisTitle = QStringLiteral("MB");
 const QColor kTrafficColour(0x2f, 0x6f, 0xb8);
 const QColor kTrafficBorderColour(0x1d, 0x48, 0x7a);
+const QColor kLimitColour(0xd0, 0x20, 0x20);
+constexpr qreal kLimitPenWidth = 2;
 // The projection is the same bar, only not there yet: the traffic's hue,
 // mostly see-through.
 constexpr int kProjectionAlpha = 80;
+// Share of its slot a bar takes; the rest keeps the bars apart.
+constexpr qreal kBarWidthShare = 0.7;
 constexpr int kLabelPixelSize = 9;
-const QMargins kChartMargins(2, 0, 4, 0);
-// Room a label under a bar needs besides its text: Qt Charts keeps 4 pixels
-// on either side and cuts a label that does not fit.
-constexpr qreal kLabelGap = 10;
+constexpr int kLegendPixelSize = 10;
+// Left, top, right, bottom.
+const QMarginsF kChartMargins(4, 6, 6, 2);
+// Between the plot and the labels under it.
+constexpr qreal kLabelRowGap = 4;
 
 // The chart has about 450 x 170 pixels; the default fonts would leave
 // no room for the plot.
@@ -45,6 +43,13 @@ QFont smallFont(int pixelSize)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+QColor projectionColour()
+{
+    QColor colour = kTrafficColour;
+    colour.setAlpha(kProjectionAlpha);
+    return colour;
 }
 
 QList<MyChart::Row> sampleRows()
@@ -63,249 +68,150 @@ QStringList labelLines(const QString &label)
     return {label};
 }
 
-// The axis draws its labels as rich text: each line is escaped so that it
-// shows exactly as written.
-QString categoryText(const QString &label)
+qreal widestLine(const QStringList &lines, const QFontMetricsF &metrics)
 {
-    QStringList lines = labelLines(label);
-    for (QString &line : lines)
-        line = line.toHtmlEscaped();
-    return lines.join(QStringLiteral("<br>"));
-}
-
-// Category axes drop repeated names, but two months may carry the same
-// label (or none). Invisible zero-width spaces keep every category apart.
-// Each text remembers how many spaces its last repeat got, so repeats cost
-// no search through the earlier ones; the set still catches a label that
-// already ends in such spaces.
-QStringList distinctCategories(const QStringList &texts)
-{
-    QStringList categories;
-    categories.reserve(texts.size());
-    QSet<QString> taken;
-    taken.reserve(texts.size());
-    QHash<QString, qsizetype> repeats;
-    for (const QString &text : texts) {
-        QString category = text;
-        if (taken.contains(category)) {
-            qsizetype &spaces = repeats[text];
-            do {
-                ++spaces;
-                category = text + QString(spaces, QChar(0x200B));
-            } while (taken.contains(category));
-        }
-        taken.insert(category);
-        categories.append(category);
-    }
-    return categories;
-}
-
-// The width of the widest line of the short labels.
-qreal widestLabelLine(const QStringList &shortLabels, const QFont &font)
-{
-    const QFontMetricsF metrics(font);
     qreal widest = 0;
-    for (const QString &label : shortLabels) {
-        for (const QString &line : labelLines(label))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     return widest;
 }
 
-// Every how many months a label fits, counted back from the newest: Qt
-// gives each label of the axis the chart's width shared among all labels
-// and one more, and cuts what is wider.
-qsizetype labelStep(qsizetype months, qreal chartWidth, qreal labelWidth)
+// Two lines of labels: every label has room for its second line.
+qreal labelRowHeight(const QFontMetricsF &metrics)
 {
-    if (months == 0)
-        return 1;
-    const qsizetype fitting = std::max<qsizetype>(1, qsizetype(chartWidth / labelWidth) - 1);
-    return (months + fitting - 1) / fitting;
+    return kLabelRowGap + 2 * metrics.lineSpacing();
 }
 
 } // namespace
 
 MyChart::MyChart(QWidget *parent)
-    : QChartView(parent)
+    : QWidget(parent)
 {
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    buildChart();
+    // Every pixel is painted here: Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setRows(sampleRows());
-}
-
-void MyChart::buildChart()
-{
-    auto *chart = new QChart;
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(kChartMargins);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignTop);
-    chart->legend()->setFont(smallFont(10));
-
-    m_trafficSet = new QBarSet(kTrafficName);
-    m_trafficSet->setColor(kTrafficColour);
-    m_trafficSet->setBorderColor(kTrafficBorderColour);
-    m_projectionSet = new QBarSet(kProjectionName);
-    QColor projectionColour = kTrafficColour;
-    projectionColour.setAlpha(kProjectionAlpha);
-    m_projectionSet->setColor(projectionColour);
-    m_projectionSet->setBorderColor(kTrafficBorderColour);
-    m_trafficSeries = new QStackedBarSeries;
-    m_trafficSeries->setName(kTrafficName);
-    m_trafficSeries->setBarWidth(0.7);
-    m_trafficSeries->append(m_trafficSet);
-    m_trafficSeries->append(m_projectionSet);
-    for (QBarSet *set : {m_trafficSet, m_projectionSet})
-        connect(set, &QBarSet::hovered, this, &MyChart::showBarTip);
-
-    m_limitSeries = new QLineSeries;
-    m_limitSeries->setName(kLimitName);
-    m_limitSeries->setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
-
-    chart->addSeries(m_trafficSeries);
-    chart->addSeries(m_limitSeries);
-
-    // The bars stand on a category axis, one category per month; it stays
-    // hidden, since it would give each label only one bar's width. The
-    // labels stand on an axis of the same range that places them freely.
-    m_monthAxis = new QBarCategoryAxis;
-    m_monthAxis->setVisible(false);
-    m_labelAxis = new QCategoryAxis;
-    m_labelAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_labelAxis->setLabelsFont(smallFont(kLabelPixelSize));
-    m_labelAxis->setGridLineVisible(false);
-    m_valueAxis = new QValueAxis;
-    m_valueAxis->setLabelsFont(smallFont(kLabelPixelSize));
-    m_valueAxis->setTitleText(QStringLiteral("MB"));
-    m_valueAxis->setTitleFont(smallFont(kLabelPixelSize));
-    m_valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    m_valueAxis->setTickCount(5);
-    chart->addAxis(m_monthAxis, Qt::AlignBottom);
-    chart->addAxis(m_labelAxis, Qt::AlignBottom);
-    chart->addAxis(m_valueAxis, Qt::AlignLeft);
-    m_trafficSeries->attachAxis(m_monthAxis);
-    m_limitSeries->attachAxis(m_labelAxis);
-    for (QAbstractSeries *series : chart->series())
-        series->attachAxis(m_valueAxis);
-    // QChartView starts with a chart of its own and only lets go of it when
-    // given another; nothing else would ever delete it.
-    QChart *const initial = this->chart();
-    setChart(chart);
-    delete initial;
 }
 
 void MyChart::setRows(const QList<Row> &rows, std::optional<qreal> projection)
 {
     m_rows = rows.mid(std::max<qsizetype>(0, rows.size() - kMaxChartedMonths));
     m_projection = m_rows.isEmpty() ? std::nullopt : projection;
-    QList<qreal> traffic;
-    traffic.reserve(m_rows.size());
-    QStringList labels;
-    labels.reserve(m_rows.size());
     m_shortLabels.clear();
     m_shortLabels.reserve(m_rows.size());
+    const QFontMetricsF metrics(smallFont(kLabelPixelSize));
+    m_labelWidth = 0;
     for (const Row &row : std::as_const(m_rows)) {
-        traffic.append(row.traffic);
-        labels.append(row.label);
         m_shortLabels.append(ShortMonthLabel(row.label));
+        m_labelWidth = std::max(m_labelWidth, widestLine(labelLines(m_shortLabels.last()), metrics));
     }
-    m_labelWidth = widestLabelLine(m_shortLabels, m_labelAxis->labelsFont()) + kLabelGap;
-    m_trafficSet->remove(0, m_trafficSet->count());
-    m_trafficSet->append(traffic);
-    m_monthAxis->setCategories(distinctCategories(labels));
-    updateProjection();
-    updateLimitLine();
-    updateValueAxis();
-    m_labelStep = 0;
-    updateMonthLabels();
-}
-
-// Only the current month's bar is extended; the legend names the extension
-// only while there is one.
-void MyChart::updateProjection()
-{
-    QList<qreal> extension(m_rows.size(), 0);
-    if (m_projection)
-        extension.last() = std::max<qreal>(0, *m_projection - m_rows.last().traffic);
-    m_projectionSet->remove(0, m_projectionSet->count());
-    m_projectionSet->append(extension);
-    const QList<QLegendMarker *> markers = chart()->legend()->markers(m_trafficSeries);
-    for (QLegendMarker *marker : markers) {
-        if (marker->label() == kProjectionName)
-            marker->setVisible(m_projection.has_value());
-    }
-}
-
-// The line is stretched to both edges of the plot (categories sit at
-// 0 .. n-1, the axis spans -0.5 .. n-0.5), so even a single month shows a
-// line and not a lone point. A limit that changes between rows bends the
-// line at each row.
-void MyChart::updateLimitLine()
-{
-    QList<QPointF> points;
-    if (!m_rows.isEmpty()) {
-        points.append(QPointF(-0.5, m_rows.first().limit));
-        for (qsizetype i = 1; i < m_rows.size(); ++i) {
-            if (m_rows[i].limit != m_rows[i - 1].limit) {
-                points.append(QPointF(qreal(i - 1), m_rows[i - 1].limit));
-                points.append(QPointF(qreal(i), m_rows[i].limit));
-            }
-        }
-        points.append(QPointF(m_rows.size() - 0.5, m_rows.last().limit));
-    }
-    m_limitSeries->replace(points);
+    update();
 }
 
 // Bars, projection and limit stay inside the plot, with some room above the top.
-void MyChart::updateValueAxis()
+ValueScale MyChart::valueScale() const
 {
-    qreal top = m_projection.value_or(0);
-    for (const Row &row : std::as_const(m_rows))
-        top = std::max({top, row.traffic, row.limit});
-    m_valueAxis->setRange(0, top > 0 ? top * 1.1 : 1);
-    m_valueAxis->applyNiceNumbers();
+    QList<qreal> values = trafficValues() + limitValues();
+    if (m_projection)
+        values.append(*m_projection);
+    return ValueScaleAbove(HighestValue(values));
 }
 
-// The newest month always has its label; older ones as often as the
-// chart's width lets every label stand whole.
-void MyChart::updateMonthLabels()
+MyChart::Layout MyChart::layout() const
 {
-    const qsizetype months = m_rows.size();
-    const qsizetype step = labelStep(
-        months, width() - kChartMargins.left() - kChartMargins.right(), m_labelWidth);
-    if (step == m_labelStep)
-        return;
-    m_labelStep = step;
-    QList<qsizetype> labelled;
-    QStringList texts;
-    for (qsizetype month = months == 0 ? 0 : (months - 1) % step; month < months; month += step) {
-        labelled.append(month);
-        texts.append(categoryText(m_shortLabels[month]));
+    const QRectF inner = QRectF(rect()).marginsRemoved(kChartMargins);
+    const QFont labelFont = smallFont(kLabelPixelSize);
+    const QFontMetricsF labelMetrics(labelFont);
+    const QFontMetricsF legendMetrics(smallFont(kLegendPixelSize));
+    const ValueScale scale = valueScale();
+
+    const QRectF legend(inner.left(), inner.top(), inner.width(), legendMetrics.height());
+    const qreal labelHeight = labelRowHeight(labelMetrics);
+    // A line of room between legend and plot, half of it taken by the top
+    // tick's label. The plot lies on whole pixels, so that every bar stands
+    // on the same line.
+    const qreal plotTop = std::round(legend.bottom() + labelMetrics.height());
+    const qreal plotBottom = std::round(inner.bottom() - labelHeight);
+    const qreal axisWidth = std::round(ValueAxisWidth(scale, labelFont));
+    const QRectF valueAxis(inner.left(), plotTop, axisWidth, plotBottom - plotTop);
+    const QRectF area(valueAxis.right(), plotTop, inner.right() - valueAxis.right(),
+                      plotBottom - plotTop);
+    const SlotPlot plot(area, m_rows.size(), scale);
+    const QRectF labelRow(inner.left(), plotBottom + kLabelRowGap, inner.width(),
+                          labelHeight - kLabelRowGap);
+    return {legend, valueAxis, plot, labelRow,
+            LabelledSlots(m_rows.size(), LabelStep(plot.slotWidth(), m_labelWidth))};
+}
+
+QSizeF MyChart::labelSize(qsizetype month) const
+{
+    const QFontMetricsF metrics(smallFont(kLabelPixelSize));
+    const QStringList lines = labelLines(m_shortLabels[month]);
+    return QSizeF(std::ceil(widestLine(lines, metrics)) + 1, lines.size() * metrics.lineSpacing());
+}
+
+QString MyChart::labelText(qsizetype month) const
+{
+    return labelLines(m_shortLabels[month]).join(u'\n');
+}
+
+QList<QRectF> MyChart::labelRects(const Layout &layout) const
+{
+    QList<QRectF> rects;
+    for (const qsizetype month : layout.labelled)
+        rects.append(SlotLabelRect(layout.plot, month, labelSize(month), layout.labelRow));
+    return rects;
+}
+
+void MyChart::paintEvent(QPaintEvent *)
+{
+    const ChartInk ink;
+    QPainter painter(this);
+    painter.fillRect(rect(), ink.background);
+    const Layout layout = this->layout();
+    const SlotPlot &plot = layout.plot;
+
+    PaintLegend(painter, layout.legend, legend(), smallFont(kLegendPixelSize), ink);
+
+    PaintValueAxis(painter, plot, layout.valueAxis, kValueAxisTitle, smallFont(kLabelPixelSize),
+                   ink);
+    const QList<qreal> extension = projectionValues();
+    for (qsizetype month = 0; month < m_rows.size(); ++month) {
+        const qreal traffic = m_rows[month].traffic;
+        PaintBar(painter, plot.bar(month, 0, traffic, kBarWidthShare), kTrafficColour,
+                 kTrafficBorderColour);
+        if (extension[month] > 0)
+            PaintBar(painter, plot.bar(month, traffic, traffic + extension[month], kBarWidthShare),
+                     projectionColour(), kTrafficBorderColour);
     }
-    for (const QString &label : m_labelAxis->categoriesLabels())
-        m_labelAxis->remove(label);
-    m_labelAxis->setStartValue(-0.5);
-    const QStringList categories = distinctCategories(texts);
-    for (qsizetype i = 0; i < labelled.size(); ++i)
-        m_labelAxis->append(categories[i], qreal(labelled[i]));
-    m_labelAxis->setRange(-0.5, std::max<qsizetype>(1, months) - 0.5);
+    PaintLineThroughSlots(painter, plot, limitValues(), QPen(kLimitColour, kLimitPenWidth));
+
+    QStringList texts;
+    for (const qsizetype month : layout.labelled)
+        texts.append(labelText(month));
+    PaintSlotLabels(painter, labelRects(layout), texts, smallFont(kLabelPixelSize), ink);
 }
 
-void MyChart::resizeEvent(QResizeEvent *event)
+// Qt asks for a tip when the pointer rests: no tracking of every move.
+bool MyChart::event(QEvent *event)
 {
-    QChartView::resizeEvent(event);
-    updateMonthLabels();
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    showBarTip(help->pos(), help->globalPos());
+    return true;
 }
 
-void MyChart::showBarTip(bool hovered, int index)
+void MyChart::showBarTip(const QPoint &position, const QPoint &globalPosition)
 {
-    // As rich text made from plain text: a label with markup in it shows as written.
-    if (hovered)
-        QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(barTip(index)), this);
-    else
+    const qsizetype month = layout().plot.slotAt(position.x());
+    const QRectF bar = month < 0 ? QRectF() : barRect(int(month));
+    if (!bar.contains(position)) {
         QToolTip::hideText();
+        return;
+    }
+    // As rich text made from plain text: a label with markup in it shows as written.
+    QToolTip::showText(globalPosition, Qt::convertFromPlainText(barTip(int(month))), this,
+                       bar.toAlignedRect());
 }
 
 QString MyChart::barTip(int index) const
@@ -313,6 +219,13 @@ QString MyChart::barTip(int index) const
     const Row &row = m_rows.at(index);
     const bool current = index == m_rows.size() - 1;
     return MonthBarTip(row.label, float(row.traffic), current ? m_projection : std::nullopt);
+}
+
+QRectF MyChart::barRect(int index) const
+{
+    const qreal traffic = m_rows.at(index).traffic;
+    const qreal top = traffic + projectionValues().at(index);
+    return layout().plot.bar(index, 0, top, kBarWidthShare);
 }
 
 int MyChart::rowCount() const
@@ -328,38 +241,21 @@ QStringList MyChart::rowLabels() const
     return labels;
 }
 
-QStringList MyChart::axisCategories() const
-{
-    return m_monthAxis->categories();
-}
-
 QList<qreal> MyChart::trafficValues() const
 {
     QList<qreal> values;
-    for (int i = 0; i < m_trafficSet->count(); ++i)
-        values.append(m_trafficSet->at(i));
+    for (const Row &row : m_rows)
+        values.append(row.traffic);
     return values;
 }
 
-QStringList MyChart::monthLabels() const
-{
-    return m_labelAxis->categoriesLabels();
-}
-
-QList<int> MyChart::labelledMonths() const
-{
-    QList<int> months;
-    for (const QString &label : m_labelAxis->categoriesLabels())
-        months.append(int(m_labelAxis->endValue(label)));
-    return months;
-}
-
+// Only the current month's bar is extended.
 QList<qreal> MyChart::projectionValues() const
 {
-    QList<qreal> values;
-    for (int i = 0; i < m_projectionSet->count(); ++i)
-        values.append(m_projectionSet->at(i));
-    return values;
+    QList<qreal> extension(m_rows.size(), 0);
+    if (m_projection)
+        extension.last() = std::max<qreal>(0, *m_projection - m_rows.last().traffic);
+    return extension;
 }
 
 QList<qreal> MyChart::limitValues() const
@@ -370,30 +266,56 @@ QList<qreal> MyChart::limitValues() const
     return values;
 }
 
+QStringList MyChart::monthLabels() const
+{
+    QStringList labels;
+    for (const qsizetype month : layout().labelled)
+        labels.append(m_shortLabels[month]);
+    return labels;
+}
+
+QList<int> MyChart::labelledMonths() const
+{
+    QList<int> months;
+    for (const qsizetype month : layout().labelled)
+        months.append(int(month));
+    return months;
+}
+
+QList<QRectF> MyChart::monthLabelRects() const
+{
+    return labelRects(layout());
+}
+
 QStringList MyChart::seriesNames() const
 {
-    QStringList names;
-    for (const QAbstractSeries *series : chart()->series())
-        names.append(series->name());
-    return names;
+    return {kTrafficName, kLimitName};
+}
+
+// The legend names the extension only while there is one.
+QList<LegendEntry> MyChart::legend() const
+{
+    QList<LegendEntry> entries{{kTrafficName, kTrafficColour, kTrafficBorderColour}};
+    if (m_projection)
+        entries.append({kProjectionName, projectionColour(), kTrafficBorderColour});
+    entries.append({kLimitName, kLimitColour, QColor()});
+    return entries;
 }
 
 QStringList MyChart::legendEntries() const
 {
-    QStringList entries;
-    for (const QLegendMarker *marker : chart()->legend()->markers()) {
-        if (marker->isVisible())
-            entries.append(marker->label());
-    }
-    return entries;
+    QStringList texts;
+    for (const LegendEntry &entry : legend())
+        texts.append(entry.text);
+    return texts;
 }
 
 qreal MyChart::axisMinimum() const
 {
-    return m_valueAxis->min();
+    return 0;
 }
 
 qreal MyChart::axisMaximum() const
 {
-    return m_valueAxis->max();
+    return valueScale().maximum;
 }

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QChartView>
+#include "chart/chartpainter.h"
+#include "chart/chartscale.h"
+
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <optional>
-
-class QBarCategoryAxis;
-class QBarSet;
-class QCategoryAxis;
-class QLineSeries;
-class QStackedBarSeries;
-class QValueAxis;
 
 // The monthly traffic chart: one row per month (oldest first), the month's
 // traffic as a bar of the series "Traffic" and the monthly limit as the
@@ -26,8 +23,9 @@ class QValueAxis;
 // gives the full label and its traffic.
 //
 // It starts with four sample rows, which the first result replaces before
-// the chart is ever shown.
-class MyChart : public QChartView {
+// the chart is ever shown. It draws itself only when Qt asks it to paint:
+// nothing in it runs while the window rests.
+class MyChart : public QWidget {
     Q_OBJECT
 public:
     struct Row {
@@ -37,9 +35,8 @@ public:
     };
 
     // The most months the chart shows: ten years. More bars would be thinner
-    // than a pixel in a chart some 450 pixels wide, and Qt's category axis
-    // compares each new label with all before it, so a table of thousands of
-    // months is charted by its newest ones; the listing keeps every month.
+    // than a pixel in a chart some 450 pixels wide; the listing keeps every
+    // month.
     static constexpr qsizetype kMaxChartedMonths = 120;
 
     explicit MyChart(QWidget *parent = nullptr);
@@ -51,18 +48,20 @@ public:
 
     int rowCount() const;
     QStringList rowLabels() const;
-    // One category per month, which places its bar.
-    QStringList axisCategories() const;
-    // The short labels under the bars (rich text, see mychart.cpp), with the
-    // month each stands under.
-    QStringList monthLabels() const;
-    QList<int> labelledMonths() const;
     QList<qreal> trafficValues() const;
     // What the lighter extension adds on top of each month's bar.
     QList<qreal> projectionValues() const;
+    QList<qreal> limitValues() const;
     // The tip of the bar of month index.
     QString barTip(int index) const;
-    QList<qreal> limitValues() const;
+    // Where the bar of month index stands, its extension included: the area
+    // that shows its tip.
+    QRectF barRect(int index) const;
+    // The short labels under the bars, the months they stand under and the
+    // room each takes.
+    QStringList monthLabels() const;
+    QList<int> labelledMonths() const;
+    QList<QRectF> monthLabelRects() const;
     // Names of the two series: "Traffic", "Limit".
     QStringList seriesNames() const;
     // The entries the legend shows.
@@ -72,28 +71,29 @@ public:
     qreal axisMaximum() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    void buildChart();
-    void updateProjection();
-    void updateLimitLine();
-    void updateValueAxis();
-    void updateMonthLabels();
-    void showBarTip(bool hovered, int index);
+    // Where everything goes at the chart's present size.
+    struct Layout {
+        QRectF legend;
+        QRectF valueAxis;
+        SlotPlot plot;
+        QRectF labelRow;
+        QList<qsizetype> labelled;
+    };
+    Layout layout() const;
+    ValueScale valueScale() const;
+    QList<LegendEntry> legend() const;
+    QSizeF labelSize(qsizetype month) const;
+    QString labelText(qsizetype month) const;
+    QList<QRectF> labelRects(const Layout &layout) const;
+    void showBarTip(const QPoint &position, const QPoint &globalPosition);
 
     QList<Row> m_rows;
     std::optional<qreal> m_projection;
     QStringList m_shortLabels;
     // The room the widest short label needs.
     qreal m_labelWidth = 0;
-    // Every how many months a label stands, counted back from the newest.
-    qsizetype m_labelStep = 0;
-    QBarSet *m_trafficSet = nullptr;
-    QBarSet *m_projectionSet = nullptr;
-    QStackedBarSeries *m_trafficSeries = nullptr;
-    QLineSeries *m_limitSeries = nullptr;
-    QBarCategoryAxis *m_monthAxis = nullptr;
-    QCategoryAxis *m_labelAxis = nullptr;
-    QValueAxis *m_valueAxis = nullptr;
 };

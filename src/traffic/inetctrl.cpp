@@ -113,11 +113,21 @@ QString httpStatusInfo(int status)
 
 InetCtrl::InetCtrl(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_proxy(QNetworkProxy::DefaultProxy)
 {
-    setProxy(QNetworkProxy::DefaultProxy);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
-            &InetCtrl::onAuthenticationRequired);
+}
+
+// Made with the first request: the manager costs start-up time and memory,
+// and a program that rests in the tray may never check.
+QNetworkAccessManager &InetCtrl::manager()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
+                &InetCtrl::onAuthenticationRequired);
+        applyProxy();
+    }
+    return *m_manager;
 }
 
 InetCtrl::~InetCtrl()
@@ -213,7 +223,7 @@ void InetCtrl::Execute(const QString &domainField, const QString &login, const Q
 
     // Credentials and connections of an earlier check must not be reused:
     // the user may have changed login or password since.
-    m_manager->clearAccessCache();
+    manager().clearAccessCache();
     startHop(*url);
 }
 
@@ -238,7 +248,7 @@ void InetCtrl::startHop(const QUrl &url)
     request.setTransferTimeout(m_timeoutMs);
 
     m_stage = Stage::Connecting;
-    m_reply = m_manager->get(request);
+    m_reply = manager().get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
     connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_stage = Stage::Waiting; });
@@ -293,12 +303,18 @@ QString InetCtrl::ResponseInfo() const
 void InetCtrl::setProxy(const QNetworkProxy &proxy)
 {
     m_proxy = proxy;
-    // The manager's own DefaultProxy would mean Qt's process-wide setting,
-    // which is "no proxy" unless some code changes it for everyone.
-    if (proxy.type() == QNetworkProxy::DefaultProxy)
+    if (m_manager)
+        applyProxy();
+}
+
+// The manager's own DefaultProxy would mean Qt's process-wide setting, which
+// is "no proxy" unless some code changes it for everyone.
+void InetCtrl::applyProxy()
+{
+    if (m_proxy.type() == QNetworkProxy::DefaultProxy)
         m_manager->setProxyFactory(new SystemProxyFactory);
     else
-        m_manager->setProxy(proxy);
+        m_manager->setProxy(m_proxy);
 }
 
 void InetCtrl::setRequestTimeout(int milliseconds)

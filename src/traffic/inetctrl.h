@@ -137,6 +137,8 @@ signals:
     void StateChanged(int state);
 
 private:
+    QNetworkAccessManager &manager();
+    void applyProxy();
     void startHop(const QUrl &url);
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onReadyRead();
@@ -149,7 +151,7 @@ private:
     void postState(int state);
     QString decodeBody(const QByteArray &body) const;
 
-    QNetworkAccessManager *m_manager;
+    QNetworkAccessManager *m_manager = nullptr;
     QNetworkProxy m_proxy;
     QPointer<QNetworkReply> m_reply;
     QUrl m_origin;

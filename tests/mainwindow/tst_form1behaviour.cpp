@@ -120,6 +120,7 @@ private slots:
     void successEndsAutostartMode_data();
     void successEndsAutostartMode();
     void autostopWaitsForWarning();
+    void tickerRestsWhileNothingIsDue();
     void trayPressShowsWindow();
     void restoringWithoutTrayEndsAutostartMode();
     void trayAppearingLater_data();
@@ -1311,6 +1312,48 @@ void TestForm1Behaviour::autostopWaitsForWarning()
     QTRY_VERIFY(program.form->isUnloaded());
     QCOMPARE(program.ended->count(), 1);
     QCOMPARE(site.checks(), 1);
+}
+
+// The real ticker runs only while a tick has something to do: a check's
+// status countdown, the automatic check looking for a connection, the
+// countdown to the next automatic check after a failure. A running
+// automatic check waits for its result, not for ticks.
+void TestForm1Behaviour::tickerRestsWhileNothingIsDue()
+{
+    Site site;
+    site.serveStall();
+    Program program;
+    program.start();
+    QTimer *ticker = program.form->Ticker();
+    ticker->start(); // the real ticks
+    program.tick();
+    QVERIFY(!ticker->isActive());
+
+    program.enterSettings(site.server.authority());
+    program.form->Btn(Form1::CheckButton)->click();
+    QVERIFY(ticker->isActive());
+    program.tick(29);
+    QVERIFY(ticker->isActive());
+    program.tick();
+    QCOMPARE(program.form->statusText(), QStringLiteral(" "));
+    QVERIFY(!ticker->isActive());
+
+    program.connection.online = false;
+    startInAutostartMode(program, site);
+    program.controller->inetCtrl().setRequestTimeout(300);
+    ticker = program.form->Ticker();
+    ticker->start();
+    program.tick();
+    QVERIFY(ticker->isActive()); // looking for a connection
+    program.connection.online = true;
+    program.tick(30);
+    QVERIFY(program.state.AutoCheckStarted);
+    QVERIFY(!ticker->isActive()); // the check runs, the countdown is over
+    QTRY_COMPARE(program.boxes.shown.size(), 1); // the transfer gave up
+    QVERIFY(ticker->isActive()); // the countdown to the next check
+    program.tick(30);
+    QVERIFY(!program.state.AutoCheckStarted);
+    QVERIFY(ticker->isActive()); // looking for a connection again
 }
 
 void TestForm1Behaviour::trayPressShowsWindow()

@@ -5,12 +5,9 @@
 #include "settings/fields.h"
 #include "traffic/statisticsresult.h"
 
-#include <QAbstractBarSeries>
 #include <QApplication>
-#include <QBarSet>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,17 +106,20 @@ private slots:
     void chartFillsLayer();
     void showChart_data();
     void showChart();
-    void chartKeepsRepeatedLabelsApart_data();
-    void chartKeepsRepeatedLabelsApart();
+    void chartKeepsEveryMonthApart_data();
+    void chartKeepsEveryMonthApart();
     void chartProjection_data();
     void chartProjection();
     void monthLabelsStayWhole_data();
     void monthLabelsStayWhole();
     void barTip();
+    void chartPicture_data();
+    void chartPicture();
     void checkParts();
     void restoredFromMinimized();
     void banner();
     void ticker();
+    void tickerRests();
     void closeRequest_data();
     void closeRequest();
 
@@ -615,8 +615,7 @@ void TestForm1Layout::chartStartsHiddenWithSampleRows()
     QVERIFY(chart->isHidden());
     QCOMPARE(chart->seriesNames(), (QStringList{"Traffic", "Limit"}));
     QCOMPARE(chart->rowCount(), 4);
-    QVERIFY(chart->chart()->legend()->isVisible());
-    QVERIFY(chart->chart()->title().isEmpty());
+    QCOMPARE(chart->legendEntries(), (QStringList{"Traffic", "Limit"}));
     QCOMPARE(m_form->Label1()->alignment(), Qt::AlignCenter);
 }
 
@@ -661,15 +660,12 @@ void TestForm1Layout::showChart()
     QCOMPARE(chart->trafficValues(), QList<qreal>{800});
 }
 
-void TestForm1Layout::chartKeepsRepeatedLabelsApart_data()
+void TestForm1Layout::chartKeepsEveryMonthApart_data()
 {
     QTest::addColumn<QStringList>("labels"); // oldest first; the traffic is the index
 
     QTest::newRow("repeated and empty labels") << QStringList{"januar", "januar", "", ""};
-    QTest::newRow("a label that already ends in a zero-width space")
-        << QStringList{"a", QStringLiteral("a\u200b"), "a", "a"};
-    QTest::newRow("4000 alike: the newest are charted, each apart")
-        << QStringList(4000, QStringLiteral("jan 2024"));
+    QTest::newRow("4000 alike: the newest are charted") << QStringList(4000, QStringLiteral("jan 2024"));
     QStringList distinct;
     for (int i = 0; i <= MyChart::kMaxChartedMonths; ++i)
         distinct.append(QStringLiteral("m%1").arg(i));
@@ -678,26 +674,28 @@ void TestForm1Layout::chartKeepsRepeatedLabelsApart_data()
     QTest::newRow("as many as charted") << distinct;
 }
 
-void TestForm1Layout::chartKeepsRepeatedLabelsApart()
+// Every charted month has a bar of its own, left to right from the oldest,
+// whatever its label.
+void TestForm1Layout::chartKeepsEveryMonthApart()
 {
     QFETCH(QStringList, labels);
     QList<MyChart::Row> rows;
     for (qsizetype i = 0; i < labels.size(); ++i)
-        rows.append({labels[i], qreal(i), 5});
+        rows.append({labels[i], qreal(i + 1), 5});
     const qsizetype charted = std::min(labels.size(), MyChart::kMaxChartedMonths);
     const qsizetype first = labels.size() - charted;
     QList<qreal> newest;
     for (qsizetype i = first; i < labels.size(); ++i)
-        newest.append(qreal(i));
+        newest.append(qreal(i + 1));
 
     MyChart chart;
+    chart.resize(441, 161);
     chart.setRows(rows);
     QCOMPARE(chart.rowCount(), charted);
     QCOMPARE(chart.rowLabels(), labels.mid(first));
     QCOMPARE(chart.trafficValues(), newest);
-    const QStringList categories = chart.axisCategories();
-    QCOMPARE(categories.size(), charted);
-    QCOMPARE(QSet<QString>(categories.begin(), categories.end()).size(), charted);
+    for (int i = 1; i < chart.rowCount(); ++i)
+        QVERIFY2(chart.barRect(i - 1).right() < chart.barRect(i).left(), qPrintable(QString::number(i)));
 }
 
 void TestForm1Layout::chartProjection_data()
@@ -743,19 +741,22 @@ void TestForm1Layout::monthLabelsStayWhole_data()
 {
     QTest::addColumn<int>("months");
     QTest::addColumn<bool>("everyMonth"); // each bar has its label
+    QTest::addColumn<qreal>("scale");
 
-    QTest::newRow("a year") << 12 << true;
-    QTest::newRow("two years") << 24 << false;
-    QTest::newRow("as many as charted") << int(MyChart::kMaxChartedMonths) << false;
+    QTest::newRow("a year") << 12 << true << 1.0;
+    QTest::newRow("two years") << 24 << false << 1.0;
+    QTest::newRow("as many as charted") << int(MyChart::kMaxChartedMonths) << false << 1.0;
+    QTest::newRow("a year at twice the size") << 12 << true << 2.0;
 }
 
 // Months as the page names them, up to December 2025: the labels under the
-// bars are short, the newest always has one, none is cut, none repeats, and
-// those left out are spread evenly.
+// bars are short, the newest always has one, none overlaps another or
+// leaves the chart, and those left out are spread evenly.
 void TestForm1Layout::monthLabelsStayWhole()
 {
     QFETCH(int, months);
     QFETCH(bool, everyMonth);
+    QFETCH(qreal, scale);
     const QStringList names{"jan", "feb", "mär", "apr", "mai", "jun",
                             "jul", "aug", "sep", "okt", "nov", "dez"};
     StatisticsResult result;
@@ -764,67 +765,108 @@ void TestForm1Layout::monthLabelsStayWhole()
     for (int i = months - 1; i >= 0; --i)
         result.months.append({QStringLiteral("%1 %2").arg(names[11 - i % 12]).arg(2025 - i / 12),
                               {}, {}, float(i % 7 * 100)});
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->sizeChartToLayer();
     m_form->showChart(result);
     MyChart *chart = m_form->MyChart();
-
-    // The plain texts Qt Charts draws.
-    const auto shownTexts = [chart] {
-        QStringList texts;
-        for (const QGraphicsItem *item : chart->scene()->items()) {
-            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
-            if (text && text->isVisible())
-                texts.append(text->toPlainText().replace(u'\n', u' '));
-        }
-        return texts;
-    };
-    const auto labelsShown = [&] {
-        const QStringList texts = shownTexts();
-        for (const QString &label : chart->monthLabels()) {
-            if (!texts.contains(QString(label).replace(QStringLiteral("<br>"), QStringLiteral(" "))))
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY2(labelsShown(), qPrintable(shownTexts().join(u'|')));
+    // A screen at twice the size: the window's fonts and sizes grow with it.
+    chart->resize((QSizeF(chart->size()) * scale).toSize());
 
     const QStringList labels = chart->monthLabels();
     const QList<int> labelled = chart->labelledMonths();
-    QCOMPARE(labels.last(), QStringLiteral("Dez<br>25"));
+    const QList<QRectF> rects = chart->monthLabelRects();
+    QCOMPARE(labels.last(), QStringLiteral("Dez 25"));
     QCOMPARE(labelled.last(), months - 1);
-    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
-    for (const QString &text : shownTexts())
-        QVERIFY2(!text.contains(QStringLiteral("...")), qPrintable(text));
+    QCOMPARE(rects.size(), labels.size());
     if (everyMonth)
         QCOMPARE(labelled.size(), months);
-    for (qsizetype i = 1; i < labelled.size(); ++i)
-        QCOMPARE(labelled[i] - labelled[i - 1], labelled[1] - labelled[0]);
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        QVERIFY2(QRectF(chart->rect()).contains(rects[i]), qPrintable(labels[i]));
+        if (i > 0) {
+            QVERIFY2(rects[i - 1].right() < rects[i].left(), qPrintable(labels[i]));
+            QCOMPARE(labelled[i] - labelled[i - 1], labelled[1] - labelled[0]);
+        }
+    }
 }
 
-// The full label and the value, on the bar itself and on its projection.
+// The full label and the value, on the bar itself and on its projection;
+// nothing beside the bars.
 void TestForm1Layout::barTip()
 {
     MyChart *chart = m_form->MyChart();
-    m_form->showChart(threeMonths(1000), 1500.0);
+    m_form->sizeChartToLayer();
+    m_form->showChart(threeMonths(1000), 2500.0);
     QCOMPARE(chart->barTip(0), QStringLiteral("jan 2024: 1200 MB"));
     QCOMPARE(chart->barTip(1), QStringLiteral("feb 2024: 1900.5 MB"));
     QCOMPARE(chart->barTip(2),
-             QStringLiteral("mär 2024: 800 MB\nHochrechnung: 1500 MB zum Monatsende"));
+             QStringLiteral("mär 2024: 800 MB\nHochrechnung: 2500 MB zum Monatsende"));
 
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    const auto *bars = qobject_cast<QAbstractBarSeries *>(chart->chart()->series().first());
-    QVERIFY(bars);
-    for (QBarSet *set : bars->barSets()) {
-        emit set->hovered(true, 1);
-        QTRY_VERIFY(QToolTip::isVisible());
-        const QString shown = QToolTip::text().replace(QChar::Nbsp, u' ');
-        QVERIFY2(shown.contains(QStringLiteral("feb 2024: 1900.5 MB")), qPrintable(shown));
-        emit set->hovered(false, 1);
-        QTRY_VERIFY(!QToolTip::isVisible());
-    }
+    const auto tipAt = [chart](const QPointF &point) {
+        const QPoint position = point.toPoint();
+        QHelpEvent event(QEvent::ToolTip, position, chart->mapToGlobal(position));
+        QApplication::sendEvent(chart, &event);
+        return QToolTip::isVisible() ? QToolTip::text().replace(QChar::Nbsp, u' ') : QString();
+    };
+    const QRectF feb = chart->barRect(1);
+    QTRY_VERIFY(tipAt(feb.center()).contains(QStringLiteral("feb 2024: 1900.5 MB")));
+    // The top of the current month's bar is its projection.
+    const QRectF current = chart->barRect(2);
+    QTRY_VERIFY(tipAt(QPointF(current.center().x(), current.top() + 2))
+                    .contains(QStringLiteral("Hochrechnung: 2500 MB")));
+    // Between two bars and above one: no tip.
+    QTRY_VERIFY(tipAt(QPointF((feb.right() + current.left()) / 2, feb.center().y())).isEmpty());
+    QTRY_VERIFY(tipAt(QPointF(feb.center().x(), feb.top() - 3)).isEmpty());
+}
+
+void TestForm1Layout::chartPicture_data()
+{
+    QTest::addColumn<qreal>("ratio"); // device pixels per pixel
+
+    QTest::newRow("96 dpi") << 1.0;
+    QTest::newRow("twice the size") << 2.0;
+}
+
+// What the chart draws where: the bars in the traffic's blue, the projection
+// in a light shade of it on top of the current month, the limit line in red
+// across the plot, white above all of them.
+void TestForm1Layout::chartPicture()
+{
+    QFETCH(qreal, ratio);
+    MyChart chart;
+    chart.resize(441, 161);
+    StatisticsResult result = threeMonths(1000);
+    QList<MyChart::Row> rows;
+    for (const MonthRow &month : result.months)
+        rows.append({month.label, month.value, result.limit});
+    chart.setRows(rows, 2500);
+
+    QImage picture((QSizeF(chart.size()) * ratio).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    chart.render(&picture);
+    // The device pixel the point lies in.
+    const auto colourAt = [&](const QPointF &point) {
+        return picture.pixelColor(int(std::floor(point.x() * ratio)),
+                                  int(std::floor(point.y() * ratio)));
+    };
+    const auto blueish = [](const QColor &colour) {
+        return colour.blue() > colour.red() + 20 && colour.blue() > colour.green() + 10;
+    };
+
+    const QRectF jan = chart.barRect(0);
+    const QRectF feb = chart.barRect(1);
+    const QRectF current = chart.barRect(2);
+    const QColor bar = colourAt(feb.center() + QPointF(0, feb.height() / 4));
+    QVERIFY2(blueish(bar) && bar.lightness() < 130, qPrintable(bar.name()));
+    const QColor projection = colourAt(QPointF(current.center().x(), current.top() + 4));
+    QVERIFY2(blueish(projection) && projection.lightness() > 170, qPrintable(projection.name()));
+    const QColor currentBar = colourAt(QPointF(current.center().x(), current.bottom() - 4));
+    QCOMPARE(currentBar, bar);
+    // The limit lies at 1000 of the scale, between the bottom and February's top.
+    const qreal limitY = feb.bottom() - feb.height() * 1000 / 1900.5;
+    const QColor limit = colourAt(QPointF((jan.right() + feb.left()) / 2, limitY));
+    QVERIFY2(limit.red() > 180 && limit.green() < 100, qPrintable(limit.name()));
+    QCOMPARE(colourAt(QPointF(feb.center().x(), (feb.top() + current.top()) / 2)), QColor(Qt::white));
 }
 
 void TestForm1Layout::checkParts()
@@ -895,6 +937,30 @@ void TestForm1Layout::ticker()
     QVERIFY(spy.wait(5000));
     m_form->Unload();
     QVERIFY(!m_form->Ticker()->isActive());
+}
+
+// A ticker that rests starts again when something is due; one stopped from
+// outside or by the unload stays stopped.
+void TestForm1Layout::tickerRests()
+{
+    QTimer *ticker = m_form->Ticker();
+    m_form->setTickerDue(false);
+    QVERIFY(!ticker->isActive());
+    m_form->setTickerDue(true);
+    QVERIFY(ticker->isActive());
+    QSignalSpy ticks(m_form.get(), &Form1::Tick);
+    QVERIFY(ticks.wait(5000));
+
+    ticker->stop();
+    m_form->setTickerDue(false);
+    m_form->setTickerDue(true);
+    QVERIFY(!ticker->isActive());
+
+    ticker->start();
+    m_form->setTickerDue(false);
+    m_form->Unload();
+    m_form->setTickerDue(true);
+    QVERIFY(!ticker->isActive());
 }
 
 // How a close request reaches the window.
