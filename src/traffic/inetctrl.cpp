@@ -507,7 +507,9 @@ void InetCtrl::forgetCredentials()
 {
     m_login.clear();
     m_password.clear();
-    m_manager->clearAccessCache();
+    // No manager yet: no check has run, so nothing is kept.
+    if (m_manager)
+        m_manager->clearAccessCache();
 }
 
 void InetCtrl::postState(int state)
